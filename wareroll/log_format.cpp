@@ -1,0 +1,15 @@
+#include "log.h"
+
+#include <cstdio>
+
+std::string formatLogLine(const LocalTime &time, std::string_view message) {
+  char stamp[64];
+  int length = std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d ", time.year,
+                             time.month, time.day, time.hour, time.minute, time.second);
+  std::string line(stamp, length);
+  line += message;
+  if (!message.ends_with('\n')) {
+    line += '\n';
+  }
+  return line;
+}

@@ -1,0 +1,17 @@
+#include "log.h"
+
+#include "stream.h"
+
+#include <windows.h>
+
+#include <mutex>
+
+void logLine(const std::string &message) {
+  static std::mutex lineLock;
+  std::lock_guard lock(lineLock);
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  LocalTime time{now.wYear,   now.wMonth,  now.wDay,         now.wHour,
+                 now.wMinute, now.wSecond, now.wMilliseconds};
+  writeStandardError(formatLogLine(time, message));
+}
