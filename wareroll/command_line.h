@@ -1,0 +1,81 @@
+#pragma once
+
+// The platform-neutral half of the command runner: how a program is found on
+// the search path, how its command line and environment are written, and the
+// error texts. All texts are UTF-8; the Windows code converts at the edges.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One word as the Windows command-line rules write it.
+std::string quoteCommandLineWord(std::string_view word);
+
+// `cmd` as the caller gave it, then every argument, quoted and joined by blanks.
+std::string buildCommandLine(const std::string &cmd, const std::vector<std::string> &args);
+
+// The extensions to try, lower case and each with its leading dot. Unset and
+// empty give the default list; a value of separators only gives an empty list.
+std::vector<std::string> parseExecutableExtensions(const std::optional<std::string> &pathExt);
+
+// Search-path entries: split at ';' outside double quotes, quotes removed,
+// empty entries dropped.
+std::vector<std::string> splitSearchPath(std::string_view path);
+
+// `directory` + '\' + `name`, cleaned of repeated separators and '.'/'..' steps.
+// The drive ("C:") or network share ("\\server\share") at the front is kept.
+std::string joinPath(std::string_view directory, std::string_view name);
+
+// Drive letter, ':' and a separator, or a network path.
+bool isAbsolutePath(std::string_view path);
+
+// A '.' with no ':', '\' or '/' after it.
+bool hasExtension(std::string_view name);
+
+// True for a name that holds ':', '\' or '/' and is therefore not searched for.
+bool hasPathSeparator(std::string_view name);
+
+std::string notFoundError(const std::string &name);
+std::string relativeHitError(const std::string &name);
+// `systemMessage` loses its trailing line end.
+std::string startFailureError(const std::string &program, std::string_view systemMessage);
+std::string exitStatusError(std::uint32_t exitCode);
+
+// The child's environment block ("NAME=value" entries, each ended by a NUL,
+// and one more NUL) from the runner's entries in their order. An empty
+// SYSTEMROOT is added when no variable of that name in any letter case exists.
+std::string buildEnvironmentBlock(const std::vector<std::string> &inheritedEntries);
+
+// What the program search needs of the file system, so that it can run
+// against real files or a fake.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity &) const = default;
+};
+
+class FileQueries {
+public:
+  virtual ~FileQueries() = default;
+  // The path names something that exists and is not a directory.
+  virtual bool isFile(const std::string &path) const = 0;
+  // Absent when the file cannot be opened to read its identity.
+  virtual std::optional<FileIdentity> identify(const std::string &path) const = 0;
+};
+
+struct SearchSettings {
+  std::optional<std::string> path;        // PATH
+  std::optional<std::string> pathExt;     // PATHEXT
+  bool noDefaultCurrentDirectory = false; // NoDefaultCurrentDirectoryInExePath exists
+};
+
+// The located program, or the error text when the search fails.
+struct SearchResult {
+  std::string program;
+  std::optional<std::string> error;
+};
+
+SearchResult findProgram(const std::string &name, const SearchSettings &settings,
+                         const FileQueries &files);
