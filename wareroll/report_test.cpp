@@ -1,0 +1,93 @@
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FormatReport, NoRecordIsNull) {
+  EXPECT_EQ(formatReport({}), "null\n");
+}
+
+TEST(FormatReport, OneRecordIsEightLinesWithoutTrailingComma) {
+  EXPECT_EQ(formatReport({{"winget", "Git", "2.43.0", ""}}), "[\n"
+                                                             "  {\n"
+                                                             "    \"source\": \"winget\",\n"
+                                                             "    \"name\": \"Git\",\n"
+                                                             "    \"version\": \"2.43.0\",\n"
+                                                             "    \"install_date\": \"\"\n"
+                                                             "  }\n"
+                                                             "]\n");
+}
+
+TEST(FormatReport, RecordsInListOrderSeparatedByCommas) {
+  // Structural characters inside values change nothing in the layout.
+  EXPECT_EQ(formatReport({{"scoop", "a,b:{c}[d]", "", ""},
+                          {"common windows installation", "x", "1", "2024-01-15"}}),
+            "[\n"
+            "  {\n"
+            "    \"source\": \"scoop\",\n"
+            "    \"name\": \"a,b:{c}[d]\",\n"
+            "    \"version\": \"\",\n"
+            "    \"install_date\": \"\"\n"
+            "  },\n"
+            "  {\n"
+            "    \"source\": \"common windows installation\",\n"
+            "    \"name\": \"x\",\n"
+            "    \"version\": \"1\",\n"
+            "    \"install_date\": \"2024-01-15\"\n"
+            "  }\n"
+            "]\n");
+}
+
+TEST(FormatReport, EveryFieldIsEscaped) {
+  EXPECT_EQ(formatReport({{"s\"", "n\r", "v<", "d\xE9"}}), "[\n"
+                                                           "  {\n"
+                                                           "    \"source\": \"s\\\"\",\n"
+                                                           "    \"name\": \"n\\r\",\n"
+                                                           "    \"version\": \"v\\u003c\",\n"
+                                                           "    \"install_date\": \"d\\ufffd\"\n"
+                                                           "  }\n"
+                                                           "]\n");
+}
+
+struct EscapeCase {
+  std::string text;
+  std::string escaped;
+};
+
+class EscapeJsonString : public testing::TestWithParam<EscapeCase> {};
+
+TEST_P(EscapeJsonString, WritesTheFixedForm) {
+  EXPECT_EQ(escapeJsonString(GetParam().text), GetParam().escaped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EscapeJsonString,
+    testing::Values(
+        EscapeCase{"", ""}, EscapeCase{"plain text 1.2.3", "plain text 1.2.3"},
+        EscapeCase{"say \"hi\"", "say \\\"hi\\\""},
+        EscapeCase{"C:\\Program Files\\App", "C:\\\\Program Files\\\\App"},
+        EscapeCase{"a/b\x7F", "a/b\x7F"}, EscapeCase{"\b\t\n\f\r", "\\b\\t\\n\\f\\r"},
+        EscapeCase{std::string("\x00\x01\x0B\x1B\x1F", 5), "\\u0000\\u0001\\u000b\\u001b\\u001f"},
+        EscapeCase{"<a & b>", "\\u003ca \\u0026 b\\u003e"},
+        EscapeCase{"caf\xC3\xA9", "caf\xC3\xA9"},                                   // é, valid
+        EscapeCase{"\xE6\x97\xA5\xF0\x9F\x98\x80", "\xE6\x97\xA5\xF0\x9F\x98\x80"}, // 3 and 4 bytes
+        EscapeCase{"\xEF\xBF\xBD", "\xEF\xBF\xBD"},                                 // U+FFFD itself
+        EscapeCase{"\xED\x9F\xBF\xF4\x8F\xBF\xBF", "\xED\x9F\xBF\xF4\x8F\xBF\xBF"}, // range edges
+        EscapeCase{"caf\xE9", "caf\\ufffd"},        // lone Latin-1 byte
+        EscapeCase{"\x80x\xBF", "\\ufffdx\\ufffd"}, // stray continuations
+        EscapeCase{"\xE2\x82"
+                   "A",
+                   "\\ufffd\\ufffdA"},                                  // truncated, then ASCII
+        EscapeCase{"a\xC3", "a\\ufffd"},                                // truncated at the end
+        EscapeCase{"\xC0\x80", "\\ufffd\\ufffd"},                       // overlong NUL
+        EscapeCase{"\xE0\x9F\xBF", "\\ufffd\\ufffd\\ufffd"},            // overlong 3-byte
+        EscapeCase{"\xED\xA0\x80", "\\ufffd\\ufffd\\ufffd"},            // surrogate
+        EscapeCase{"\xF4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd"}, // above U+10FFFF
+        EscapeCase{"\xF5\xFF", "\\ufffd\\ufffd"},
+        EscapeCase{"a\xE2\x80\xA8"
+                   "b\xE2\x80\xA9",
+                   "a\\u2028b\\u2029"},
+        EscapeCase{"\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA"})); // their neighbours
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "sources.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <string_view>
+
+#include "install_date.h"
+
+std::span<const SourceMember> sourceMembers() {
+  static const std::array<SourceMember, 6> kMembers = {{
+      {"enumerateWinget",
+       "winget",
+       {"list", "--source", "winget"},
+       splitAtSpaceRunsInto,
+       4,
+       false,
+       false,
+       "winget",
+       "Error enumerating Winget packages:"},
+      {"enumerateChocolatey",
+       "choco",
+       {"list", "--local-only"},
+       splitAtBarsInto,
+       2,
+       false,
+       false,
+       "chocolatey",
+       "Error enumerating Chocolatey packages:"},
+      {"enumerateScoop",
+       "scoop",
+       {"list"},
+       splitFieldsInto,
+       2,
+       true,
+       false,
+       "scoop",
+       "Error enumerating Scoop packages:"},
+      {"enumerateCommonWindows",
+       "powershell",
+       {"Get-WmiObject", "-Class", "Win32_Product", "|", "Select-Object",
+        "Name,Version,InstallDate"},
+       splitFieldsInto,
+       3,
+       false,
+       true,
+       "common windows installation",
+       "Error enumerating common Windows installations:"},
+      {"enumerateNuGet",
+       "nuget",
+       {"list", "-AllVersions"},
+       splitFieldsInto,
+       2,
+       false,
+       false,
+       "nuget",
+       "Error enumerating NuGet packages:"},
+      {"enumerateMicrosoftStore",
+       "powershell",
+       {"Get-AppxPackage", "|", "Select-Object", "Name,PackageFullName,InstallDate"},
+       splitFieldsInto,
+       3,
+       false,
+       true,
+       "microsoft store",
+       "Error enumerating Microsoft Store packages:"},
+  }};
+  return kMembers;
+}
+
+namespace {
+
+constexpr std::string_view kInstalledAppsHeading = "Installed apps";
+
+std::vector<Software> parseListing(const SourceMember &member, std::string_view output) {
+  std::vector<Software> softwareList;
+  // One record per line at most: reserving that bound once avoids regrowing (and briefly
+  // doubling) a list that may hold a million records. Untouched capacity costs no pages.
+  softwareList.reserve(static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')) +
+                       1);
+  Parts parts;
+  forEachLine(output, [&](std::string_view line) {
+    if (member.skipsInstalledAppsLines && line.starts_with(kInstalledAppsHeading)) {
+      return;
+    }
+    member.split(line, parts);
+    if (parts.size() < member.partsNeeded) {
+      return;
+    }
+    softwareList.push_back(
+        Software{member.sourceTag, std::string(parts[0]), std::string(parts[1]),
+                 member.datesFromThirdPart ? parseInstallDate(parts[2]) : std::string()});
+  });
+  return softwareList;
+}
+
+} // namespace
+
+std::vector<Software> enumerateSource(const SourceMember &member, const CommandRunner &runner,
+                                      const LogSink &log) {
+  CommandResult result = runner(member.program, member.arguments);
+  if (result.error) {
+    log(member.logMessage + " " + *result.error);
+    return {};
+  }
+  // The captured output dies with `result` on return, before the next source runs.
+  return parseListing(member, result.output);
+}
+
+std::vector<Software> enumerateSources(const CommandRunner &runner, const LogSink &log) {
+  const std::span<const SourceMember> members = sourceMembers();
+  std::vector<std::vector<Software>> lists;
+  lists.reserve(members.size());
+  std::size_t total = 0;
+  for (const SourceMember &member : members) {
+    lists.push_back(enumerateSource(member, runner, log));
+    total += lists.back().size();
+  }
+  // The first non-empty list becomes the result as it is, so the common case of one large
+  // source moves no record; the others are moved in behind it.
+  std::vector<Software> softwareList;
+  for (std::vector<Software> &list : lists) {
+    if (softwareList.empty()) {
+      softwareList = std::move(list);
+      softwareList.reserve(total);
+    } else {
+      softwareList.insert(softwareList.end(), std::make_move_iterator(list.begin()),
+                          std::make_move_iterator(list.end()));
+      std::vector<Software>().swap(list);
+    }
+  }
+  return softwareList;
+}

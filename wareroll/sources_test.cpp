@@ -1,0 +1,199 @@
+#include "sources.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Answers each command line from a table and remembers what was run and logged.
+struct FakeSystem {
+  std::map<std::string, CommandResult> results; // by command line; missing means not found
+  std::vector<std::string> commandLines;
+  std::vector<std::string> logLines;
+
+  CommandRunner runner() {
+    return [this](const std::string &cmd, const std::vector<std::string> &args) {
+      std::string commandLine = cmd;
+      for (const std::string &arg : args) {
+        commandLine += " " + arg;
+      }
+      commandLines.push_back(commandLine);
+      auto found = results.find(commandLine);
+      if (found == results.end()) {
+        return CommandResult{"", "exec: \"" + cmd + "\": executable file not found in %PATH%"};
+      }
+      return found->second;
+    };
+  }
+  LogSink log() {
+    return [this](const std::string &message) { logLines.push_back(message); };
+  }
+};
+
+const std::string kWinget = "winget list --source winget";
+const std::string kChocolatey = "choco list --local-only";
+const std::string kScoop = "scoop list";
+const std::string kCommonWindows =
+    "powershell Get-WmiObject -Class Win32_Product | Select-Object Name,Version,InstallDate";
+const std::string kNuGet = "nuget list -AllVersions";
+const std::string kMicrosoftStore =
+    "powershell Get-AppxPackage | Select-Object Name,PackageFullName,InstallDate";
+
+const SourceMember &member(const std::string &name) {
+  for (const SourceMember &candidate : sourceMembers()) {
+    if (candidate.name == name) {
+      return candidate;
+    }
+  }
+  throw std::invalid_argument(name);
+}
+
+TEST(EnumerateSources, RunsTheSixCommandsInOrderAndLogsEachFailure) {
+  FakeSystem system;
+  EXPECT_TRUE(enumerateSources(system.runner(), system.log()).empty());
+  EXPECT_EQ(system.commandLines,
+            (std::vector<std::string>{kWinget, kChocolatey, kScoop, kCommonWindows, kNuGet,
+                                      kMicrosoftStore}));
+  EXPECT_EQ(system.logLines,
+            (std::vector<std::string>{
+                "Error enumerating Winget packages: exec: \"winget\": executable file not found "
+                "in %PATH%",
+                "Error enumerating Chocolatey packages: exec: \"choco\": executable file not "
+                "found in %PATH%",
+                "Error enumerating Scoop packages: exec: \"scoop\": executable file not found in "
+                "%PATH%",
+                "Error enumerating common Windows installations: exec: \"powershell\": "
+                "executable file not found in %PATH%",
+                "Error enumerating NuGet packages: exec: \"nuget\": executable file not found in "
+                "%PATH%",
+                "Error enumerating Microsoft Store packages: exec: \"powershell\": executable "
+                "file not found in %PATH%"}));
+}
+
+TEST(EnumerateSources, ConcatenatesInSourceOrderAndSkipsAFailingSource) {
+  FakeSystem system;
+  system.results[kWinget] = {"w1 id 1.0 winget\nw2 id 2.0 winget\n", std::nullopt};
+  system.results[kChocolatey] = {"c1|1.0\n", "exit status 1"}; // printed, then failed
+  system.results[kNuGet] = {"n1 1.0\n", std::nullopt};
+  system.results[kMicrosoftStore] = {"m1 m1_full 2024-02-29\n", std::nullopt};
+  const std::vector<Software> softwareList = enumerateSources(system.runner(), system.log());
+
+  const std::vector<std::vector<std::string>> expected = {
+      {"winget", "w1", "id", ""},
+      {"winget", "w2", "id", ""},
+      {"nuget", "n1", "1.0", ""},
+      {"microsoft store", "m1", "m1_full", "2024-02-29"}};
+  ASSERT_EQ(softwareList.size(), expected.size());
+  for (std::size_t index = 0; index < expected.size(); ++index) {
+    const Software &software = softwareList[index];
+    EXPECT_EQ((std::vector<std::string>{software.Source, software.Name, software.Version,
+                                        software.InstallDate}),
+              expected[index]);
+  }
+  EXPECT_EQ(system.logLines[0], "Error enumerating Chocolatey packages: exit status 1");
+  EXPECT_EQ(system.logLines.size(), 3u); // chocolatey, scoop, common windows installation
+}
+
+struct ListingCase {
+  std::string member;
+  std::string output;
+  std::vector<std::vector<std::string>> records; // name, version, install date
+};
+
+class EnumerateSource : public testing::TestWithParam<ListingCase> {};
+
+TEST_P(EnumerateSource, TurnsLinesIntoRecords) {
+  const SourceMember &source = member(GetParam().member);
+  FakeSystem system;
+  std::string commandLine = source.program;
+  for (const std::string &argument : source.arguments) {
+    commandLine += " " + argument;
+  }
+  system.results[commandLine] = {GetParam().output, std::nullopt};
+
+  std::vector<std::vector<std::string>> records;
+  for (const Software &software : enumerateSource(source, system.runner(), system.log())) {
+    EXPECT_EQ(software.Source, source.sourceTag);
+    records.push_back({software.Name, software.Version, software.InstallDate});
+  }
+  EXPECT_EQ(records, GetParam().records);
+  EXPECT_TRUE(system.logLines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Winget, EnumerateSource,
+    testing::Values(
+        ListingCase{"enumerateWinget", "", {}}, ListingCase{"enumerateWinget", "\n\n", {}},
+        ListingCase{"enumerateWinget", "Git Git.Git 2.43.0", {}},
+        ListingCase{"enumerateWinget", "Git Git.Git 2.43.0\r\n", {{"Git", "Git.Git", ""}}},
+        ListingCase{"enumerateWinget", "Git Git.Git 2.43.0 winget\n", {{"Git", "Git.Git", ""}}},
+        ListingCase{"enumerateWinget", " Git.Git 2.43.0 winget", {{"", "Git.Git", ""}}},
+        ListingCase{"enumerateWinget", "Git\vGit.Git 2.43.0 winget", {}},
+        ListingCase{"enumerateWinget", "Name Id Version Source\n----", {{"Name", "Id", ""}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Chocolatey, EnumerateSource,
+    testing::Values(ListingCase{"enumerateChocolatey", "git|2.43.0\r\n", {{"git", "2.43.0\r", ""}}},
+                    ListingCase{"enumerateChocolatey", "git 2.43.0\n", {}},
+                    ListingCase{"enumerateChocolatey", "|", {{"", "", ""}}},
+                    ListingCase{"enumerateChocolatey", " a | b |c", {{" a ", " b ", ""}}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Scoop, EnumerateSource,
+    testing::Values(ListingCase{"enumerateScoop",
+                                "Installed apps:\nInstalled apps\n7zip 23.01 main\r\ngit\n",
+                                {{"7zip", "23.01", ""}}},
+                    ListingCase{"enumerateScoop", "Installed app x\n", {{"Installed", "app", ""}}},
+                    ListingCase{"enumerateScoop", " Installed apps\n", {{"Installed", "apps", ""}}},
+                    ListingCase{"enumerateScoop", "installed apps\n", {{"installed", "apps", ""}}},
+                    ListingCase{"enumerateScoop", "a\t \tb\n", {{"a", "b", ""}}}));
+
+INSTANTIATE_TEST_SUITE_P(NuGet, EnumerateSource,
+                         testing::Values(ListingCase{"enumerateNuGet",
+                                                     "Newtonsoft.Json 13.0.3\r\nsolo\r\n",
+                                                     {{"Newtonsoft.Json", "13.0.3", ""}}},
+                                         ListingCase{"enumerateNuGet",
+                                                     "a\xC2\xA0"
+                                                     "b\n",
+                                                     {{"a", "b", ""}}},
+                                         ListingCase{"enumerateNuGet",
+                                                     "a\xA0"
+                                                     "b\n",
+                                                     {}}));
+
+INSTANTIATE_TEST_SUITE_P(
+    PowerShell, EnumerateSource,
+    testing::Values(ListingCase{"enumerateCommonWindows",
+                                "Git 2.43.0 2024-01-15\r\n",
+                                {{"Git", "2.43.0", "2024-01-15"}}},
+                    ListingCase{"enumerateCommonWindows",
+                                "Git 2.43.0 20240115\nGit 2.43.0 1/15/2024\n",
+                                {{"Git", "2.43.0", ""}, {"Git", "2.43.0", ""}}},
+                    ListingCase{"enumerateCommonWindows", "Git 2.43.0\n", {}},
+                    // A two-word name shifts the columns.
+                    ListingCase{"enumerateCommonWindows",
+                                "Visual Studio 17.8 2024-01-15\n",
+                                {{"Visual", "Studio", ""}}},
+                    ListingCase{"enumerateCommonWindows",
+                                "Name Version InstallDate\n---- ------- -----------\n",
+                                {{"Name", "Version", ""}, {"----", "-------", ""}}},
+                    ListingCase{"enumerateMicrosoftStore",
+                                "Microsoft.Paint Microsoft.Paint_11.2 2023-02-29\n",
+                                {{"Microsoft.Paint", "Microsoft.Paint_11.2", ""}}},
+                    ListingCase{"enumerateMicrosoftStore",
+                                "Microsoft.Paint Microsoft.Paint_11.2 2024-02-29\n",
+                                {{"Microsoft.Paint", "Microsoft.Paint_11.2", "2024-02-29"}}}));
+
+TEST(FailedSource, GivesOneLogLineAndNoRecord) {
+  const SourceMember &nuget = member("enumerateNuGet");
+  FakeSystem system;
+  system.results[kNuGet] = {"printed 1.0\nbefore 2.0\n", "exit status 0x10000"};
+  EXPECT_TRUE(enumerateSource(nuget, system.runner(), system.log()).empty());
+  EXPECT_EQ(system.logLines,
+            (std::vector<std::string>{"Error enumerating NuGet packages: exit status 0x10000"}));
+}
+
+} // namespace
