@@ -1,0 +1,400 @@
+#include "completion.h"
+
+#include <algorithm>
+#include <span>
+
+#include "options.h"
+
+// Request protocol between the scripts and `sealprint __complete WORDS...`:
+// WORDS are the words after the program name up to the cursor, the last one
+// being the (possibly empty) word under the cursor. The answer is one line per
+// candidate, "candidate\tdescription" (the name alone for __completeNoDesc or
+// when there is no description), then one directive line ":N", N a bit set:
+// bit 1 asks the shell to offer its own file-name completion as well. Without
+// it, the candidates are all there is.
+
+namespace {
+
+constexpr unsigned kAddFileNames = 1;
+
+constexpr std::string_view kCompletionWord = "completion";
+constexpr std::string_view kRequestWord = "__complete";
+constexpr std::string_view kRequestNoDescWord = "__completeNoDesc";
+constexpr std::string_view kRequestPlaceholder = "@REQUEST@";
+
+constexpr std::string_view kBashScript = R"script(# bash completion for sealprint
+# Load it with: source <(sealprint completion bash)
+# (the bash 3.2 of macOS needs: eval "$(sealprint completion bash)")
+
+_sealprint()
+{
+    local cur words cword
+    if declare -F _get_comp_words_by_ref >/dev/null 2>&1; then
+        _get_comp_words_by_ref -n =: cur words cword
+    else
+        cur=${COMP_WORDS[COMP_CWORD]}
+        words=("${COMP_WORDS[@]}")
+        cword=$COMP_CWORD
+    fi
+
+    local output line directive=0 width=0 described=0 i
+    local -a names=() descriptions=()
+    output=$(sealprint @REQUEST@ "${words[@]:1:cword-1}" "$cur" 2>/dev/null) || return 0
+    while IFS= read -r line; do
+        case $line in
+        :*) directive=${line#:} ;;
+        *$'\t'*) names+=("${line%%$'\t'*}"); descriptions+=("${line#*$'\t'}"); described=1 ;;
+        ?*) names+=("$line"); descriptions+=("") ;;
+        esac
+    done <<<"$output"
+
+    # Several candidates are listed with their descriptions; the common
+    # prefix that bash inserts stays the same.
+    if ((${#names[@]} > 1 && described && !(directive & 1))); then
+        for i in "${!names[@]}"; do
+            ((${#names[i]} > width)) && width=${#names[i]}
+        done
+        for i in "${!names[@]}"; do
+            [[ -n ${descriptions[i]} ]] || continue
+            printf -v line '%-*s  (%s)' "$width" "${names[i]}" "${descriptions[i]}"
+            names[i]=$line
+        done
+    fi
+    COMPREPLY=("${names[@]}")
+
+    if ((directive & 1)); then
+        compopt -o filenames 2>/dev/null
+        while IFS= read -r line; do
+            COMPREPLY+=("$line")
+        done < <(compgen -f -- "$cur")
+    fi
+    return 0
+}
+
+complete -F _sealprint sealprint
+)script";
+
+constexpr std::string_view kZshScript = R"script(#compdef sealprint
+# zsh completion for sealprint
+# Load it after compinit with: source <(sealprint completion zsh)
+# or save it as _sealprint in a folder of $fpath.
+
+compdef _sealprint sealprint
+
+_sealprint()
+{
+    local output line directive=0
+    local -a lines candidates
+    output=$(sealprint @REQUEST@ "${(@Q)words[2,CURRENT-1]}" "${(Q)words[CURRENT]}" 2>/dev/null) || return 1
+    lines=("${(@f)output}")
+    for line in "${lines[@]}"; do
+        case $line in
+        :*) directive=${line#:} ;;
+        *$'\t'*) candidates+=("${${line%%$'\t'*}//:/\\:}:${line#*$'\t'}") ;;
+        ?*) candidates+=("${line//:/\\:}") ;;
+        esac
+    done
+
+    local ret=1
+    if (( ${#candidates} )); then
+        _describe -t values 'sealprint argument' candidates && ret=0
+    fi
+    if (( directive & 1 )); then
+        _files && ret=0
+    fi
+    return ret
+}
+
+# Run when autoloaded from $fpath, not when sourced.
+if [ "$funcstack[1]" = "_sealprint" ]; then
+    _sealprint "$@"
+fi
+)script";
+
+constexpr std::string_view kFishScript = R"script(# fish completion for sealprint
+# Load it with: sealprint completion fish | source
+
+function __sealprint_complete
+    set -l words (commandline -opc)
+    set -l current (commandline -ct)
+    set -l output (sealprint @REQUEST@ $words[2..-1] $current 2>/dev/null)
+    or return
+    test (count $output) -gt 0; or return
+    set -l directive (string replace -r '^:' '' -- $output[-1])
+    set -e output[-1]
+    printf '%s\n' $output
+    if test (math "$directive % 2") -eq 1
+        __fish_complete_path $current
+    end
+end
+
+complete -c sealprint -e
+complete -c sealprint -f -a '(__sealprint_complete)'
+)script";
+
+constexpr std::string_view kPowerShellScript = R"script(# powershell completion for sealprint
+# Load it with: sealprint completion powershell | Out-String | Invoke-Expression
+
+Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
+    param($wordToComplete, $commandAst, $cursorPosition)
+
+    $words = @($commandAst.CommandElements | Select-Object -Skip 1 |
+        Where-Object { $_.Extent.EndOffset -lt $cursorPosition } |
+        ForEach-Object { $_.Extent.Text })
+    # Before 7.3, PowerShell drops empty arguments to native programs.
+    $current = $wordToComplete
+    if ($current -eq '' -and $PSVersionTable.PSVersion -lt [version]'7.3') { $current = '""' }
+
+    $lines = @(& sealprint @REQUEST@ @words $current 2>$null)
+    if ($lines.Count -eq 0) { return }
+    $directive = [int]($lines[-1].TrimStart(':'))
+    foreach ($line in $lines | Select-Object -SkipLast 1) {
+        $name, $description = $line -split "`t", 2
+        if (-not $description) { $description = $name }
+        [System.Management.Automation.CompletionResult]::new($name, $name, 'ParameterValue', $description)
+    }
+    if ($directive -band 1) {
+        [System.Management.Automation.CompletionCompleters]::CompleteFilename($wordToComplete)
+    }
+}
+)script";
+
+constexpr std::string_view kCompletionHelp =
+    R"script(Write the completion script of sealprint for a shell to standard output.
+
+Usage:
+  sealprint completion bash|zsh|fish|powershell [--no-descriptions]
+
+Load the script into the running shell:
+  bash         source <(sealprint completion bash)
+               (the bash 3.2 of macOS: eval "$(sealprint completion bash)")
+  zsh          source <(sealprint completion zsh)   (after compinit)
+  fish         sealprint completion fish | source
+  powershell   sealprint completion powershell | Out-String | Invoke-Expression
+
+For every new shell, add that line to the shell's start-up file (~/.bashrc,
+~/.zshrc, ~/.config/fish/config.fish, $PROFILE), or save the script where the
+shell looks for completion files: bash-completion/completions/sealprint,
+_sealprint in a folder of $fpath, ~/.config/fish/completions/sealprint.fish.
+"cmake --install" puts the bash, zsh and fish files in their share/ folders.
+
+Flags:
+  -h, --help              help for completion
+      --no-descriptions   leave the candidates' descriptions out of the script
+)script";
+
+struct ShellSpec {
+  std::string_view name;
+  std::string_view description;
+  std::string_view script;
+};
+
+constexpr ShellSpec kShells[] = {
+    {"bash", "completion script for bash", kBashScript},
+    {"zsh", "completion script for zsh", kZshScript},
+    {"fish", "completion script for fish", kFishScript},
+    {"powershell", "completion script for PowerShell", kPowerShellScript},
+};
+
+struct Candidate {
+  std::string name;
+  std::string_view description;
+};
+
+struct Answer {
+  std::vector<Candidate> candidates;
+  unsigned directive = 0;
+};
+
+// The completion command's own options; none takes a value.
+const Candidate kCompletionOptions[] = {
+    {"--help", "help for completion"},
+    {"-h", "help for completion"},
+    {"--no-descriptions", "leave the candidates' descriptions out of the script"},
+};
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+const OptionSpec *findLong(std::string_view name) {
+  auto found = std::ranges::find(kOptions, name, &OptionSpec::longName);
+  return found == std::end(kOptions) ? nullptr : &*found;
+}
+
+const OptionSpec *findShorthand(char letter) {
+  auto found = std::ranges::find(kOptions, letter, &OptionSpec::shorthand);
+  return found == std::end(kOptions) ? nullptr : &*found;
+}
+
+// Whether the option word `word` leaves its value to the next word, read the
+// way the parser reads it (-e x, --exclude x, -he x; not -ex, -e=x, --exclude=x).
+bool takesNextWord(std::string_view word) {
+  if (startsWith(word, "--")) {
+    const OptionSpec *option = findLong(word.substr(2));
+    return word.find('=') == std::string_view::npos && option &&
+           option->kind == OptionKind::StringList;
+  }
+  std::string_view letters = word.substr(1);
+  if (startsWith(letters, "test.")) {
+    return false;
+  }
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const OptionSpec *option = findShorthand(letters[i]);
+    if (!option || (i + 1 < letters.size() && letters[i + 1] == '=')) {
+      return false;
+    }
+    if (option->kind == OptionKind::StringList) {
+      return i + 1 == letters.size();
+    }
+  }
+  return false;
+}
+
+// Where the word under the cursor stands, given the words before it.
+struct Position {
+  bool afterSeparator = false;
+  bool valueExpected = false;
+  bool inCompletionCommand = false;
+  int positionals = 0;
+};
+
+Position locate(std::span<const std::string> before) {
+  Position position;
+  for (const std::string &word : before) {
+    if (position.valueExpected) {
+      position.valueExpected = false;
+    } else if (!position.afterSeparator && word == "--") {
+      position.afterSeparator = true;
+    } else if (!position.afterSeparator && word.size() > 1 && word[0] == '-') {
+      position.valueExpected = !position.inCompletionCommand && takesNextWord(word);
+    } else {
+      if (position.positionals == 0 && !position.afterSeparator && word == kCompletionWord) {
+        position.inCompletionCommand = true;
+      }
+      ++position.positionals;
+    }
+  }
+  return position;
+}
+
+Answer optionAnswer(std::string_view current) {
+  Answer answer;
+  if (current.find('=') != std::string_view::npos) {
+    return answer; // values joined by "=" are not completed
+  }
+  for (const OptionSpec &option : kOptions) {
+    answer.candidates.push_back({"--" + std::string(option.longName), option.help});
+    if (option.shorthand != '\0') {
+      answer.candidates.push_back({std::string{'-', option.shorthand}, option.help});
+    }
+  }
+  return answer;
+}
+
+Answer completionCommandAnswer(const Position &position, std::string_view current) {
+  Answer answer;
+  if (startsWith(current, "-")) {
+    answer.candidates.assign(std::begin(kCompletionOptions), std::end(kCompletionOptions));
+  } else if (position.positionals == 1) {
+    for (const ShellSpec &shell : kShells) {
+      answer.candidates.push_back({std::string(shell.name), shell.description});
+    }
+  }
+  return answer;
+}
+
+Answer answerFor(std::span<const std::string> before, std::string_view current) {
+  const Position position = locate(before);
+  Answer answer;
+  if (position.valueExpected) {
+    answer.directive = kAddFileNames;
+  } else if (position.inCompletionCommand) {
+    answer = completionCommandAnswer(position, current);
+  } else if (!position.afterSeparator && startsWith(current, "-")) {
+    answer = optionAnswer(current);
+  } else if (position.positionals == 0) {
+    if (!position.afterSeparator) {
+      answer.candidates.push_back(
+          {std::string(kCompletionWord), "write a shell-completion script"});
+    }
+    answer.directive = kAddFileNames;
+  }
+  std::erase_if(answer.candidates,
+                [&](const Candidate &candidate) { return !startsWith(candidate.name, current); });
+  return answer;
+}
+
+Outcome request(const std::vector<std::string> &words, bool withDescriptions) {
+  std::span<const std::string> typed(words);
+  std::string_view current;
+  if (!typed.empty()) {
+    current = typed.back();
+    typed = typed.first(typed.size() - 1);
+  }
+  const Answer answer = answerFor(typed, current);
+  Outcome outcome;
+  for (const Candidate &candidate : answer.candidates) {
+    outcome.standardOutput += candidate.name;
+    if (withDescriptions && !candidate.description.empty()) {
+      outcome.standardOutput += '\t';
+      outcome.standardOutput += candidate.description;
+    }
+    outcome.standardOutput += '\n';
+  }
+  outcome.standardOutput += ':' + std::to_string(answer.directive) + '\n';
+  return outcome;
+}
+
+std::string scriptFor(const ShellSpec &shell, bool withDescriptions) {
+  std::string script(shell.script);
+  const std::string_view requestWord = withDescriptions ? kRequestWord : kRequestNoDescWord;
+  for (std::size_t at = script.find(kRequestPlaceholder); at != std::string::npos;
+       at = script.find(kRequestPlaceholder, at)) {
+    script.replace(at, kRequestPlaceholder.size(), requestWord);
+  }
+  return script;
+}
+
+// Exactly one shell word makes a script; anything else gets the help text.
+Outcome completionCommand(const std::vector<std::string> &rest) {
+  bool withDescriptions = true;
+  bool helpWanted = false;
+  std::vector<std::string_view> shellWords;
+  for (const std::string &word : rest) {
+    if (word == "--no-descriptions") {
+      withDescriptions = false;
+    } else if (word == "--help" || word == "-h") {
+      helpWanted = true;
+    } else {
+      shellWords.push_back(word);
+    }
+  }
+  Outcome outcome;
+  const auto shell = shellWords.size() == 1
+                         ? std::ranges::find(kShells, shellWords[0], &ShellSpec::name)
+                         : std::end(kShells);
+  outcome.standardOutput = helpWanted || shell == std::end(kShells)
+                               ? std::string(kCompletionHelp)
+                               : scriptFor(*shell, withDescriptions);
+  return outcome;
+}
+
+} // namespace
+
+bool isReservedWord(std::string_view word) {
+  return word == kCompletionWord || word == kRequestWord || word == kRequestNoDescWord;
+}
+
+Outcome runReservedCommand(std::string_view word, const std::vector<std::string> &rest) {
+  if (word == kCompletionWord) {
+    return completionCommand(rest);
+  }
+  if (word == kRequestWord || word == kRequestNoDescWord) {
+    return request(rest, word == kRequestWord);
+  }
+  Outcome outcome;
+  outcome.standardError = "Error: not a reserved word: " + std::string(word) + "\n";
+  outcome.exitStatus = 1;
+  return outcome;
+}

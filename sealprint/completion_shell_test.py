@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Tab completion of sealprint in real interactive bash, zsh and fish.
+
+Each shell runs in a detached tmux session on a private socket, with a clean
+start-up, the built sealprint first on PATH and the script loaded as a user
+would load it. Keys are typed into the pane and the screen is read back.
+
+usage: completion_shell_test.py SEALPRINT_DIR [SHELL...]
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 10.0
+PROMPT = "$"
+
+# shell: (command line, setup typed at the first prompt)
+SHELLS = {
+    "bash": (
+        "bash --norc --noprofile",
+        "PS1='$ '; source <(sealprint completion bash)",
+    ),
+    "zsh": (
+        "zsh -f",
+        "PS1='$ '; autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)",
+    ),
+    "fish": (
+        "fish --no-config",
+        "function fish_prompt; echo -n '$ '; end; set -g fish_greeting;"
+        " set -g fish_autosuggestion_enabled 0; sealprint completion fish | source",
+    ),
+}
+
+# typed text, expected cursor line after Tab
+LINE_CASES = [
+    ("sealprint --so", "sealprint --sorted"),
+    ("sealprint da", "sealprint data.tar"),
+    ("sealprint completion ba", "sealprint completion bash"),
+    ("sealprint co", "sealprint completion"),
+    ("sealprint -e da", "sealprint -e data.tar"),
+    ("sealprint data.tar --so", "sealprint data.tar --sorted"),
+]
+
+# Two Tabs list the ambiguous candidates; their descriptions must show.
+LISTING_CASE = ("sealprint --", "Sort entries before calculating checksum")
+
+
+class Pane:
+    def __init__(self, socket, env):
+        self.socket = socket
+        self.env = env
+
+    def tmux(self, *args):
+        result = subprocess.run(
+            ["tmux", "-S", self.socket, "-f", "/dev/null", *args],
+            env=self.env,
+            capture_output=True,
+            text=True,
+        )
+        if result.returncode != 0:
+            raise RuntimeError(f"tmux {' '.join(args)}: {result.stderr.strip()}")
+        return result.stdout
+
+    def screen(self):
+        return self.tmux("capture-pane", "-p", "-t", "test").split("\n")
+
+    def cursor_line(self):
+        row = int(self.tmux("display-message", "-p", "-t", "test", "#{cursor_y}"))
+        lines = self.screen()
+        return lines[row].rstrip() if row < len(lines) else ""
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "test", "-l", text)
+
+    def press(self, *keys):
+        self.tmux("send-keys", "-t", "test", *keys)
+
+    def wait_for(self, what, condition):
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if condition():
+                return
+            time.sleep(0.05)
+        screen = "\n".join(self.screen()).rstrip()
+        raise AssertionError(f"timed out waiting for {what}; screen:\n{screen}")
+
+    def wait_for_prompt(self):
+        self.wait_for("an empty prompt", lambda: self.cursor_line() == PROMPT)
+
+
+def check_shell(shell, tool_dir, work):
+    command, setup = SHELLS[shell]
+    home = os.path.join(work, "home")
+    os.makedirs(home, exist_ok=True)
+    env = {key: value for key, value in os.environ.items() if not key.startswith("TMUX")}
+    env.update(
+        PATH=tool_dir + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
+        HOME=home,
+        ZDOTDIR=home,
+        XDG_CONFIG_HOME=os.path.join(home, ".config"),
+        XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+        XDG_CACHE_HOME=os.path.join(home, ".cache"),
+        HISTFILE=os.devnull,
+        TERM="xterm-256color",
+        LANG="C.UTF-8",
+    )
+    folder = os.path.join(work, "files")
+    os.makedirs(folder, exist_ok=True)
+    for name in ("data.tar", "notes.txt"):
+        with open(os.path.join(folder, name), "w") as file:
+            file.write("x\n")
+
+    pane = Pane(os.path.join(work, "tmux.socket"), env)
+    pane.tmux("new-session", "-d", "-s", "test", "-x", "160", "-y", "40", "-c", folder, command)
+    failures = []
+    try:
+        pane.type(setup + "; echo RE''ADY")
+        pane.press("Enter")
+        pane.wait_for("the script to load", lambda: "READY" in pane.screen())
+        pane.press("C-l")
+        pane.wait_for_prompt()
+
+        for typed, expected in LINE_CASES:
+            pane.type(typed)
+            pane.press("Tab")
+            try:
+                pane.wait_for(repr(expected), lambda: pane.cursor_line() == f"{PROMPT} {expected}")
+                print(f"ok   {shell}: {typed!r} + Tab -> {expected!r}")
+            except AssertionError as error:
+                failures.append(f"{shell}: {typed!r} + Tab: {error}")
+            pane.press("C-c")
+            pane.wait_for_prompt()
+
+        typed, description = LISTING_CASE
+        pane.type(typed)
+        pane.press("Tab")
+        pane.press("Tab")
+        try:
+            pane.wait_for(repr(description), lambda: description in "\n".join(pane.screen()))
+            print(f"ok   {shell}: {typed!r} + Tab Tab lists the descriptions")
+        except AssertionError as error:
+            failures.append(f"{shell}: {typed!r} + Tab Tab: {error}")
+    finally:
+        pane.tmux("kill-server")
+    return failures
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__.strip().splitlines()[-1])
+    tool_dir = os.path.abspath(sys.argv[1])
+    shells = sys.argv[2:] or list(SHELLS)
+    if not os.access(os.path.join(tool_dir, "sealprint"), os.X_OK):
+        sys.exit(f"FAIL: no sealprint program in {tool_dir}")
+    missing = [program for program in ["tmux", *shells] if shutil.which(program) is None]
+    if missing:
+        sys.exit(
+            f"FAIL: {', '.join(missing)} not installed; scripts/test.sh installs them"
+            " (apt-get install tmux zsh fish)"
+        )
+
+    failures = []
+    for shell in shells:
+        with tempfile.TemporaryDirectory(prefix=f"sealprint-{shell}-") as work:
+            try:
+                failures += check_shell(shell, tool_dir, work)
+            except (AssertionError, RuntimeError) as error:
+                failures.append(f"{shell}: {error}")
+    for failure in failures:
+        print(f"FAIL {failure}")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
