@@ -1,0 +1,187 @@
+#include "process_win.h"
+
+#include "handle_win.h"
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr DWORD pipeBufferSize = 64 * 1024;
+constexpr DWORD readChunk = 64 * 1024;
+
+std::string systemMessage(DWORD code) {
+  wchar_t buffer[1024];
+  const DWORD length =
+      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                     buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
+  if (length == 0)
+    return "system error " + std::to_string(code);
+  std::wstring_view message(buffer, length);
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
+    message.remove_suffix(1);
+  return utf16ToUtf8(message);
+}
+
+struct Pipe {
+  ScopedHandle read;
+  ScopedHandle write; // the child's end, inheritable
+};
+
+bool createOutputPipe(Pipe &pipe) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+  if (!CreatePipe(&read, &write, &inheritable, pipeBufferSize))
+    return false;
+  pipe.read.reset(read);
+  pipe.write.reset(write);
+  return SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0) != 0;
+}
+
+// Reads until the last writer has closed its end. A zero-byte read is not the
+// end: an empty write by the child produces one.
+void readWhole(HANDLE pipe, std::string &into) {
+  for (;;) {
+    const std::size_t filled = into.size();
+    into.resize(filled + readChunk);
+    DWORD got = 0;
+    const BOOL ok = ReadFile(pipe, into.data() + filled, readChunk, &got, nullptr);
+    into.resize(filled + got);
+    if (!ok)
+      return;
+  }
+}
+
+// Keeps the first and the last `standardErrorKept` bytes of a stream.
+void readHeadAndTail(HANDLE pipe, std::string &into) {
+  std::string head;
+  std::string tail;
+  std::vector<char> buffer(readChunk);
+  for (;;) {
+    DWORD got = 0;
+    const BOOL ok = ReadFile(pipe, buffer.data(), readChunk, &got, nullptr);
+    std::string_view chunk(buffer.data(), got);
+    const std::size_t forHead = std::min(chunk.size(), standardErrorKept - head.size());
+    head.append(chunk.substr(0, forHead));
+    tail.append(chunk.substr(forHead));
+    if (tail.size() > 2 * standardErrorKept)
+      tail.erase(0, tail.size() - standardErrorKept);
+    if (!ok)
+      break;
+  }
+  if (tail.size() > standardErrorKept)
+    tail.erase(0, tail.size() - standardErrorKept);
+  into = head + tail;
+}
+
+class AttributeList {
+public:
+  explicit AttributeList(DWORD count) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, count, 0, &size);
+    storage_.resize(size);
+    list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (!InitializeProcThreadAttributeList(list_, count, 0, &size))
+      list_ = nullptr;
+  }
+  ~AttributeList() {
+    if (list_)
+      DeleteProcThreadAttributeList(list_);
+  }
+  AttributeList(const AttributeList &) = delete;
+  AttributeList &operator=(const AttributeList &) = delete;
+
+  LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
+
+private:
+  std::vector<char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+ProcessOutcome notStarted(DWORD code) {
+  ProcessOutcome outcome;
+  outcome.startError = systemMessage(code);
+  return outcome;
+}
+
+} // namespace
+
+std::wstring utf8ToUtf16(std::string_view text) {
+  if (text.empty())
+    return {};
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+std::string utf16ToUtf8(std::wstring_view text) {
+  if (text.empty())
+    return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+ProcessOutcome runProcess(const std::string &program, const std::string &commandLine,
+                          const std::string &environmentBlock) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  ScopedHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inheritable, OPEN_EXISTING, 0, nullptr));
+  if (!nul)
+    return notStarted(GetLastError());
+  Pipe output;
+  Pipe error;
+  if (!createOutputPipe(output) || !createOutputPipe(error))
+    return notStarted(GetLastError());
+
+  // Only these three reach the child, whatever else is inheritable here.
+  HANDLE inherited[] = {nul.get(), output.write.get(), error.write.get()};
+  AttributeList attributes(1);
+  if (!attributes.get() ||
+      !UpdateProcThreadAttribute(attributes.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                 sizeof inherited, nullptr, nullptr))
+    return notStarted(GetLastError());
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = nul.get();
+  startup.StartupInfo.hStdOutput = output.write.get();
+  startup.StartupInfo.hStdError = error.write.get();
+  startup.lpAttributeList = attributes.get();
+
+  const std::wstring application = utf8ToUtf16(program);
+  std::wstring mutableCommandLine = utf8ToUtf16(commandLine); // CreateProcessW may write to it
+  std::wstring environment = utf8ToUtf16(environmentBlock);
+  PROCESS_INFORMATION created{};
+  if (!CreateProcessW(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE,
+                      EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
+                      environment.empty() ? nullptr : environment.data(), nullptr,
+                      &startup.StartupInfo, &created))
+    return notStarted(GetLastError());
+  ScopedHandle process(created.hProcess);
+  const ScopedHandle thread(created.hThread); // never used
+
+  // Our copies of the child's ends would keep the pipes open for ever.
+  nul.reset();
+  output.write.reset();
+  error.write.reset();
+
+  ProcessOutcome outcome;
+  outcome.started = true;
+  std::thread errorReader(readHeadAndTail, error.read.get(), std::ref(outcome.standardError));
+  std::thread outputReader(readWhole, output.read.get(), std::ref(outcome.standardOutput));
+  WaitForSingleObject(process.get(), INFINITE);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.get(), &exitCode);
+  outcome.exitCode = exitCode;
+  outputReader.join();
+  errorReader.join();
+  return outcome;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// Starting one child process and collecting what it writes. Windows only.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+std::wstring utf8ToUtf16(std::string_view text);
+std::string utf16ToUtf8(std::wstring_view text);
+
+// Of standard error only this much of the start and of the end is kept.
+inline constexpr std::size_t standardErrorKept = 32 * 1024;
+
+struct ProcessOutcome {
+  bool started = false;
+  std::string startError; // the system's message, without line end, when not started
+  std::uint32_t exitCode = 0;
+  std::string standardOutput; // every byte, unchanged
+  // Every byte when there are at most 64 KiB; otherwise the first 32 KiB
+  // directly followed by the last 32 KiB.
+  std::string standardError;
+};
+
+// Starts `program` (a full path) with `commandLine` as the child's command
+// line, standard input from NUL and both output streams on pipes, and returns
+// once the child has ended and both pipes are drained. The child inherits only
+// those three handles, the current folder, and `environmentBlock` as
+// buildEnvironmentBlock writes it, or the caller's environment when it is empty.
+ProcessOutcome runProcess(const std::string &program, const std::string &commandLine,
+                          const std::string &environmentBlock = {});

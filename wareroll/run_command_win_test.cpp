@@ -1,0 +1,320 @@
+// The command runner against real files, folders and processes.
+#include "run_command.h"
+
+#include "command_line.h"
+#include "process_win.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const wchar_t *const searchVariables[] = {L"PATH", L"PATHEXT",
+                                          L"NoDefaultCurrentDirectoryInExePath"};
+
+fs::path testChild() {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return fs::path(std::wstring(self, length)).parent_path() / L"run_command_test_child.exe";
+}
+
+std::optional<std::wstring> variable(const wchar_t *name) {
+  const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
+  if (needed == 0)
+    return std::nullopt;
+  std::wstring value(needed, L'\0');
+  value.resize(GetEnvironmentVariableW(name, value.data(), needed));
+  return value;
+}
+
+void setVariable(const wchar_t *name, const std::optional<std::wstring> &value) {
+  SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
+}
+
+std::string utf8(const fs::path &path) {
+  return utf16ToUtf8(path.wstring());
+}
+
+std::string lowerAscii(std::string text) {
+  for (char &c : text)
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+// Every test gets its own folders, an empty current folder, PATHEXT and
+// NoDefaultCurrentDirectoryInExePath unset and PATH pointing at the test child;
+// the process's own settings come back afterwards.
+class RunCommandTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const wchar_t *name : searchVariables)
+      saved_.push_back(variable(name));
+    wchar_t directory[MAX_PATH];
+    savedDirectory_.assign(directory, GetCurrentDirectoryW(MAX_PATH, directory));
+
+    wchar_t temp[MAX_PATH];
+    root_ = fs::path(std::wstring(temp, GetTempPathW(MAX_PATH, temp))) /
+            (L"wareroll-run-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(GetTickCount64()));
+    current_ = folder(L"current");
+    ASSERT_TRUE(SetCurrentDirectoryW(current_.c_str()));
+    setVariable(L"PATHEXT", std::nullopt);
+    setVariable(L"NoDefaultCurrentDirectoryInExePath", std::nullopt);
+    setPath(testChild().parent_path().wstring());
+  }
+
+  void TearDown() override {
+    for (std::size_t i = 0; i < saved_.size(); ++i)
+      setVariable(searchVariables[i], saved_[i]);
+    SetCurrentDirectoryW(savedDirectory_.c_str());
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path folder(const std::wstring &name) {
+    const fs::path created = root_ / name;
+    fs::create_directories(created);
+    return created;
+  }
+
+  static void copyChild(const fs::path &to) { fs::copy_file(testChild(), to); }
+
+  static void writeFile(const fs::path &to, const std::string &content) {
+    std::ofstream(to, std::ios::binary) << content;
+  }
+
+  static void setPath(const std::wstring &value) { setVariable(L"PATH", value); }
+
+  // The path of the file that ran as "nuget", or the error.
+  static std::string whoRuns() {
+    const CommandResult result = runCommand("nuget", {"whoami"});
+    return result.error ? *result.error : lowerAscii(result.output);
+  }
+
+  static std::string expectedPath(const fs::path &file) { return lowerAscii(utf8(file)); }
+
+  fs::path root_;
+  fs::path current_;
+
+private:
+  std::vector<std::optional<std::wstring>> saved_;
+  std::wstring savedDirectory_;
+};
+
+const std::string notFound = notFoundError("nuget");
+const std::string relativeHit = relativeHitError("nuget");
+
+TEST_F(RunCommandTest, PrefersComToExeWhenPathextIsUnset) {
+  const fs::path tools = folder(L"tools");
+  copyChild(tools / L"nuget.exe");
+  copyChild(tools / L"nuget.com");
+  setPath(tools.wstring());
+  EXPECT_EQ(whoRuns(), expectedPath(tools / L"nuget.com"));
+}
+
+TEST_F(RunCommandTest, TriesOnlyThePathextExtensionsInTheirOrder) {
+  const fs::path tools = folder(L"tools");
+  copyChild(tools / L"nuget.com");
+  copyChild(tools / L"nuget.exe");
+  writeFile(tools / L"nuget.cmd", "@echo shim %1\r\n");
+  setPath(tools.wstring());
+  setVariable(L"PATHEXT", L".EXE;.CMD");
+  EXPECT_EQ(whoRuns(), expectedPath(tools / L"nuget.exe"));
+
+  fs::remove(tools / L"nuget.exe");
+  const CommandResult shim = runCommand("nuget", {"whoami"});
+  EXPECT_EQ(shim.error, std::nullopt);
+  EXPECT_EQ(shim.output, "shim whoami\r\n");
+}
+
+TEST_F(RunCommandTest, SkipsADirectoryNamedLikeTheProgram) {
+  const fs::path first = folder(L"first");
+  fs::create_directory(first / L"nuget.exe");
+  const fs::path second = folder(L"second");
+  copyChild(second / L"nuget.exe");
+  setPath(first.wstring() + L";" + second.wstring());
+  EXPECT_EQ(whoRuns(), expectedPath(second / L"nuget.exe"));
+}
+
+TEST_F(RunCommandTest, NeverStartsAProgramFoundOnlyInTheCurrentFolder) {
+  copyChild(current_ / L"nuget.exe");
+  setPath(folder(L"empty").wstring());
+  EXPECT_EQ(whoRuns(), relativeHit);
+
+  setVariable(L"NoDefaultCurrentDirectoryInExePath", L"");
+  EXPECT_EQ(whoRuns(), notFound);
+}
+
+TEST_F(RunCommandTest, EmptyPathEntriesDoNotStandForTheCurrentFolder) {
+  copyChild(current_ / L"nuget.exe");
+  setVariable(L"NoDefaultCurrentDirectoryInExePath", L"1");
+  setPath(L";;" + folder(L"empty").wstring() + L";;");
+  EXPECT_EQ(whoRuns(), notFound);
+}
+
+TEST_F(RunCommandTest, StartsTheCurrentFolderProgramWhenThePathReachesTheSameFile) {
+  copyChild(current_ / L"nuget.exe");
+  // Another spelling of the same folder: the files are compared, not the names.
+  std::wstring upper = current_.wstring();
+  for (wchar_t &c : upper)
+    c = static_cast<wchar_t>(towupper(c));
+  setPath(upper + L"\\.\\");
+  EXPECT_EQ(whoRuns(), expectedPath(current_ / L"nuget.exe"));
+}
+
+TEST_F(RunCommandTest, RefusesWhenTheCurrentFolderHoldsADifferentFileOfTheName) {
+  copyChild(current_ / L"nuget.exe");
+  const fs::path tools = folder(L"tools");
+  copyChild(tools / L"nuget.exe");
+  setPath(tools.wstring());
+  EXPECT_EQ(whoRuns(), relativeHit);
+}
+
+TEST_F(RunCommandTest, RelativePathEntriesAreNeverStarted) {
+  const fs::path sub = current_ / L"sub";
+  fs::create_directory(sub);
+  copyChild(sub / L"nuget.exe");
+  setPath(L"sub");
+  EXPECT_EQ(whoRuns(), relativeHit);
+
+  setPath(L"sub;" + sub.wstring());
+  EXPECT_EQ(whoRuns(), expectedPath(sub / L"nuget.exe"));
+}
+
+TEST_F(RunCommandTest, ReportsAMissingProgram) {
+  const CommandResult result = runCommand("wareroll-no-such-program", {});
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.error, notFoundError("wareroll-no-such-program"));
+}
+
+TEST_F(RunCommandTest, ChildReceivesTheQuotedCommandLine) {
+  const std::vector<std::string> args = {
+      "cmdline",       "",  "a b",          "tab\there",           R"(say "hi")",
+      R"(C:\my dir\)", "|", "Name,Version", "\xC3\xA9\xE6\x97\xA5"};
+  const CommandResult result = runCommand("run_command_test_child", args);
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(result.output, buildCommandLine("run_command_test_child", args));
+  EXPECT_EQ(result.output.substr(0, 40), R"(run_command_test_child cmdline "" "a b" )");
+}
+
+TEST_F(RunCommandTest, ReturnsTheOutputByteForByte) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"crlf"}, "alpha\r\nbeta\r\n"},
+      {{}, ""},
+      {{"flood", "50"}, "after flood\n"},
+      {{"stdin"}, "end of input"},
+  };
+  for (const Case &c : cases) {
+    const CommandResult result = runCommand("run_command_test_child", c.args);
+    EXPECT_EQ(result.error, std::nullopt) << c.output;
+    EXPECT_EQ(result.output, c.output);
+  }
+}
+
+TEST_F(RunCommandTest, KeepsAllOfALargeOutput) {
+  const std::size_t size = 20'000'003;
+  const CommandResult result =
+      runCommand("run_command_test_child", {"stdout", std::to_string(size)});
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(result.output.size(), size);
+  EXPECT_EQ(result.output.find_first_not_of('o'), std::string::npos);
+}
+
+TEST_F(RunCommandTest, DropsTheOutputOfAFailedChild) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"exit", "1"}, "exit status 1"},
+      {{"exit", "65535"}, "exit status 65535"},
+      {{"exit", "65536"}, "exit status 0x10000"},
+      {{"exit", "0xC0000005"}, "exit status 0xc0000005"},
+      {{"crash"}, "exit status 0xc0000005"},
+  };
+  for (const Case &c : cases) {
+    const CommandResult result = runCommand("run_command_test_child", c.args);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, c.error);
+  }
+}
+
+TEST_F(RunCommandTest, ReportsAFileThatCannotBeStarted) {
+  const fs::path tools = folder(L"tools");
+  writeFile(tools / L"nuget.exe", "this is no program\r\n");
+  setPath(tools.wstring());
+  const CommandResult result = runCommand("nuget", {});
+  EXPECT_EQ(result.output, "");
+  const std::string prefix = "fork/exec " + utf8(tools / L"nuget.exe") + ": ";
+  ASSERT_TRUE(result.error);
+  EXPECT_EQ(result.error->substr(0, prefix.size()), prefix);
+  EXPECT_GT(result.error->size(), prefix.size());
+  EXPECT_NE(result.error->back(), '\n');
+  EXPECT_NE(result.error->back(), '\r');
+}
+
+TEST_F(RunCommandTest, ChildInheritsTheEnvironment) {
+  SetEnvironmentVariableW(L"WAREROLL_TEST_VALUE", L"inherited \u00e9");
+  const CommandResult result = runCommand("run_command_test_child", {"env", "WAREROLL_TEST_VALUE"});
+  SetEnvironmentVariableW(L"WAREROLL_TEST_VALUE", nullptr);
+  EXPECT_EQ(result.output, "=inherited \xC3\xA9");
+}
+
+TEST(RunProcessTest, ChildGetsOnlyItsOwnHandles) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  const HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  const std::string value = std::to_string(reinterpret_cast<std::uintptr_t>(event));
+  const ProcessOutcome outcome = runProcess(utf8(testChild()), "child handle " + value);
+  CloseHandle(event);
+  EXPECT_TRUE(outcome.started);
+  EXPECT_EQ(outcome.standardOutput, "closed");
+}
+
+TEST(RunProcessTest, KeepsTheStartAndTheEndOfStandardError) {
+  const std::size_t kept = standardErrorKept;
+  struct Case {
+    std::size_t head, middle, tail;
+    std::string standardError;
+  };
+  const Case cases[] = {
+      {5, 0, 0, "hhhhh"},
+      {kept, 0, kept, std::string(kept, 'h') + std::string(kept, 't')},
+      {kept + 10, 1'000'000, kept - 10,
+       std::string(kept, 'h') + std::string(10, 'm') + std::string(kept - 10, 't')},
+  };
+  for (const Case &c : cases) {
+    const ProcessOutcome outcome =
+        runProcess(utf8(testChild()), "child stderr " + std::to_string(c.head) + " " +
+                                          std::to_string(c.middle) + " " + std::to_string(c.tail));
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.standardError.size(), c.standardError.size());
+    EXPECT_TRUE(outcome.standardError == c.standardError) << c.head << " " << c.middle;
+  }
+}
+
+TEST(RunProcessTest, PassesTheGivenEnvironmentBlock) {
+  const std::string block = buildEnvironmentBlock({"ONLY=this"});
+  const std::string child = utf8(testChild());
+  EXPECT_EQ(runProcess(child, "child env ONLY", block).standardOutput, "=this");
+  EXPECT_EQ(runProcess(child, "child env WAREROLL_UNSET", block).standardOutput, "<missing>");
+}
+
+TEST(RunProcessTest, ReportsTheSystemMessageWhenNothingStarts) {
+  const ProcessOutcome outcome = runProcess("C:\\wareroll\\no\\such\\program.exe", "program");
+  EXPECT_FALSE(outcome.started);
+  EXPECT_FALSE(outcome.startError.empty());
+  EXPECT_NE(outcome.startError.back(), '\n');
+}
+
+} // namespace
