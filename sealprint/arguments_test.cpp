@@ -1,0 +1,245 @@
+#include "arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "completion.h"
+#include "quoting.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+
+const std::string kUsage = "Usage:\n"
+                           "  sealprint [file] [flags]\n"
+                           "\n"
+                           "Flags:\n"
+                           "  -e, --exclude strings   Exclude paths from checksum calculation\n"
+                           "  -h, --help              help for sealprint\n"
+                           "      --sorted            Sort entries before calculating checksum\n";
+const std::string kHelp = "Calculate SHA256 checksum of tar files\n\n" + kUsage;
+
+std::string parserErrorOutput(const std::string &text) {
+  return "Error: " + text + "\n" + kUsage + "\n" + "Error: " + text + "\n";
+}
+
+std::string describe(const Arguments &args) {
+  std::string text = "args:";
+  for (const std::string &argument : args) {
+    text += " " + quoteText(argument);
+  }
+  return text;
+}
+
+TEST(UsageText, IsTheSevenLinesAndHelpAddsTheDescription) {
+  EXPECT_EQ(usageText(), kUsage);
+  EXPECT_EQ(helpText(), kHelp);
+}
+
+struct RunCase {
+  Arguments args;
+  std::string filePath;
+  bool sorted;
+};
+
+TEST(ParseCommandLine, RunsTheChecksumWithTheOnePositionalArgument) {
+  const RunCase cases[] = {
+      {{"data.tar"}, "data.tar", false},
+      {{"data.tar", "--sorted"}, "data.tar", true},
+      {{"--sorted", "data.tar"}, "data.tar", true},
+      {{"--sorted=false", "data.tar"}, "data.tar", false},
+      {{"--sorted=T", "--sorted=0", "data.tar"}, "data.tar", false},
+      {{"--", "-x.tar"}, "-x.tar", false},
+      {{"--sorted", "--", "--sorted"}, "--sorted", true},
+      {{"-test.v", "data.tar"}, "data.tar", false},
+      {{"-test.run=X", "--sorted", "data.tar"}, "data.tar", true},
+      {{""}, "", false},
+      {{"-"}, "-", false},
+      {{"help"}, "help", false},
+      {{"./completion"}, "./completion", false},
+      {{"--", "completion"}, "completion", false},
+      {{"--exclude", "completion", "data.tar"}, "data.tar", false},
+      {{"--exclude", "--sorted", "data.tar"}, "data.tar", false},
+      {{"-e", "--", "data.tar"}, "data.tar", false},
+      {{"-e", "-h", "data.tar"}, "data.tar", false},
+      {{"-e", "a,b", "--exclude", "c", "data.tar"}, "data.tar", false},
+      {{"-ea,b", "data.tar"}, "data.tar", false},
+      {{"-e=a,b", "data.tar"}, "data.tar", false},
+      {{"-e=", "data.tar"}, "data.tar", false},
+      {{"--exclude=", "data.tar"}, "data.tar", false},
+      {{"-he", "x", "-h=false", "data.tar"}, "data.tar", false},
+      {{"--help=false", "data.tar"}, "data.tar", false},
+      // Well-formed records: quoted commas, doubled quotes, line ends inside quotes, and
+      // whatever follows the first record is never read.
+      {{"-e", R"("a,b","c""d",,"")", "data.tar"}, "data.tar", false},
+      {{"-e", "\"multi\nline\",x\r\n", "data.tar"}, "data.tar", false},
+      {{"-e", "a,b\nc\"d", "data.tar"}, "data.tar", false},
+      {{"-e", "\n\r\n", "data.tar"}, "data.tar", false},
+  };
+  for (const RunCase &testCase : cases) {
+    SCOPED_TRACE(describe(testCase.args));
+    const Outcome outcome = parseCommandLine(testCase.args);
+    ASSERT_TRUE(outcome.run.has_value()) << outcome.standardError;
+    EXPECT_EQ(outcome.run->filePath, testCase.filePath);
+    EXPECT_EQ(outcome.run->sorted, testCase.sorted);
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
+  }
+}
+
+TEST(ParseCommandLine, EveryBooleanWordIsReadAndOthersAreRejected) {
+  for (const char *word : {"1", "t", "T", "TRUE", "true", "True"}) {
+    const Outcome outcome = parseCommandLine({std::string("--sorted=") + word, "data.tar"});
+    ASSERT_TRUE(outcome.run.has_value()) << word;
+    EXPECT_TRUE(outcome.run->sorted) << word;
+  }
+  for (const char *word : {"0", "f", "F", "FALSE", "false", "False"}) {
+    const Outcome outcome = parseCommandLine({"--sorted", std::string("--sorted=") + word, "x"});
+    ASSERT_TRUE(outcome.run.has_value()) << word;
+    EXPECT_FALSE(outcome.run->sorted) << word;
+  }
+  for (const char *word : {"yes", "tRUE", "2", " true", "true\n"}) {
+    EXPECT_EQ(parseCommandLine({std::string("--sorted=") + word, "x"}).exitStatus, 1) << word;
+  }
+}
+
+struct ErrorCase {
+  Arguments args;
+  std::string error;
+};
+
+TEST(ParseCommandLine, ReportsTheFirstErrorWithTheUsageText) {
+  const ErrorCase cases[] = {
+      {{}, "accepts 1 arg(s), received 0"},
+      {{"a", "b"}, "accepts 1 arg(s), received 2"},
+      {{"--sorted", "false", "data.tar"}, "accepts 1 arg(s), received 2"},
+      {{"-e", "data.tar"}, "accepts 1 arg(s), received 0"},
+      {{"--", "a", "--", "b"}, "accepts 1 arg(s), received 3"},
+      {{"data.tar", "-e"}, "flag needs an argument: 'e' in -e"},
+      {{"data.tar", "-he"}, "flag needs an argument: 'e' in -e"},
+      {{"data.tar", "--exclude"}, "flag needs an argument: --exclude"},
+      {{"-x", "data.tar"}, "unknown shorthand flag: 'x' in -x"},
+      {{"-hxy", "data.tar"}, "unknown shorthand flag: 'x' in -xy"},
+      {{"-h=", "data.tar"}, "unknown shorthand flag: '=' in -="},
+      {{"-=e", "data.tar"}, "unknown shorthand flag: '=' in -=e"},
+      {{"-htest.v", "data.tar"}, "unknown shorthand flag: 't' in -test.v"},
+      {{"-'", "x"}, R"(unknown shorthand flag: '\'' in -')"},
+      {{"-\x01", "x"}, "unknown shorthand flag: '\\x01' in -\x01"},
+      {{"-\xc3\xa9", "x"}, "unknown shorthand flag: '\xc3\x83' in -\xc3\xa9"},
+      {{"--sort", "data.tar"}, "unknown flag: --sort"},
+      {{"--Sorted", "data.tar"}, "unknown flag: --Sorted"},
+      {{"--bogus=1=2", "data.tar"}, "unknown flag: --bogus"},
+      {{"---sorted", "data.tar"}, "bad flag syntax: ---sorted"},
+      {{"--=x", "data.tar"}, "bad flag syntax: --=x"},
+      {{"--sorted=maybe", "data.tar"},
+       R"(invalid argument "maybe" for "--sorted" flag: strconv.ParseBool: parsing "maybe": invalid syntax)"},
+      {{"--sorted=", "data.tar"},
+       R"(invalid argument "" for "--sorted" flag: strconv.ParseBool: parsing "": invalid syntax)"},
+      {{"-h=yes", "data.tar"},
+       R"(invalid argument "yes" for "-h, --help" flag: strconv.ParseBool: parsing "yes": invalid syntax)"},
+      {{"--exclude=a\"b", "data.tar"},
+       R"(invalid argument "a\"b" for "-e, --exclude" flag: parse error on line 1, column 2: bare " in non-quoted-field)"},
+      {{"-e", "x,y\"", "data.tar"},
+       R"(invalid argument "x,y\"" for "-e, --exclude" flag: parse error on line 1, column 4: bare " in non-quoted-field)"},
+      {{"-e", "\n\na\"b", "data.tar"},
+       R"(invalid argument "\n\na\"b" for "-e, --exclude" flag: parse error on line 3, column 2: bare " in non-quoted-field)"},
+      {{"-e\"a\"b", "data.tar"},
+       R"(invalid argument "\"a\"b" for "-e, --exclude" flag: parse error on line 1, column 3: extraneous or missing " in quoted-field)"},
+      {{"-e=x,\"a", "data.tar"},
+       R"(invalid argument "x,\"a" for "-e, --exclude" flag: parse error on line 1, column 5: extraneous or missing " in quoted-field)"},
+      {{"-e", "\"a\nb\"c", "data.tar"},
+       R"(invalid argument "\"a\nb\"c" for "-e, --exclude" flag: parse error on line 2, column 2: extraneous or missing " in quoted-field)"},
+      // The first error ends the parsing; help neither before nor after it wins.
+      {{"--help", "--bogus", "data.tar"}, "unknown flag: --bogus"},
+      {{"--bogus", "--help"}, "unknown flag: --bogus"},
+      {{"--sorted=maybe", "-x"},
+       R"(invalid argument "maybe" for "--sorted" flag: strconv.ParseBool: parsing "maybe": invalid syntax)"},
+  };
+  for (const ErrorCase &testCase : cases) {
+    SCOPED_TRACE(describe(testCase.args));
+    const Outcome outcome = parseCommandLine(testCase.args);
+    EXPECT_FALSE(outcome.run.has_value());
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(outcome.standardError, parserErrorOutput(testCase.error));
+    EXPECT_EQ(outcome.exitStatus, 1);
+  }
+}
+
+TEST(ParseCommandLine, HelpWinsOverTheArgumentCount) {
+  const Arguments cases[] = {
+      {"-h"},          {"--help", "a", "b"}, {"--sorted", "-h", "--", "x", "y"}, {"-hh", "-e", "a"},
+      {"--help=true"},
+  };
+  for (const Arguments &args : cases) {
+    SCOPED_TRACE(describe(args));
+    const Outcome outcome = parseCommandLine(args);
+    EXPECT_FALSE(outcome.run.has_value());
+    EXPECT_EQ(outcome.standardOutput, kHelp);
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
+  }
+}
+
+struct ReservedCase {
+  Arguments args;
+  std::string word;
+  Arguments rest;
+};
+
+TEST(ParseCommandLine, TheFirstWordSelectsAReservedCommand) {
+  const ReservedCase cases[] = {
+      {{"completion"}, "completion", {}},
+      {{"completion", "bash", "--no-descriptions"}, "completion", {"bash", "--no-descriptions"}},
+      {{"--sorted", "-e", "x", "completion", "zsh"}, "completion", {"zsh"}},
+      {{"-hexy", "__complete", "--so"}, "__complete", {"--so"}},
+      {{"--exclude=a", "-he", "v", "__completeNoDesc", "a", "--", "b"},
+       "__completeNoDesc",
+       {"a", "--", "b"}},
+      // Parse errors do not hide the word: the reserved command runs instead of the parser.
+      {{"--bogus", "completion"}, "completion", {}},
+  };
+  for (const ReservedCase &testCase : cases) {
+    SCOPED_TRACE(describe(testCase.args));
+    const Outcome expected = runReservedCommand(testCase.word, testCase.rest);
+    const Outcome outcome = parseCommandLine(testCase.args);
+    EXPECT_EQ(outcome.standardOutput, expected.standardOutput);
+    EXPECT_EQ(outcome.standardError, expected.standardError);
+    EXPECT_EQ(outcome.exitStatus, expected.exitStatus);
+    EXPECT_FALSE(outcome.run.has_value());
+  }
+}
+
+TEST(Quoting, TextsAreDoubleQuotedWithEscapes) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", R"("")"},
+      {"plain text", R"("plain text")"},
+      {"a\"b\\c'd", R"("a\"b\\c'd")"},
+      {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
+      {std::string("\x00\x01\x1f\x7f", 4), R"("\x00\x01\x1f\x7f")"},
+      {"\xff|\xc3|\xc0\xaf|\xed\xa0\x80|\xf4\x90\x80\x80",
+       R"("\xff|\xc3|\xc0\xaf|\xed\xa0\x80|\xf4\x90\x80\x80")"},
+      {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+      {"\xc2\x85\xc2\xa0\xc2\xad\xe2\x80\x8b\xef\xbb\xbf", R"("\u0085\u00a0\u00ad\u200b\ufeff")"},
+      {"\xf3\xa0\x80\x81\xf4\x8f\xbf\xbf", R"("\U000e0001\U0010ffff")"},
+  };
+  for (const auto &[text, quoted] : cases) {
+    EXPECT_EQ(quoteText(text), quoted);
+  }
+}
+
+TEST(Quoting, LettersAreSingleQuotedCodePoints) {
+  const std::pair<unsigned char, std::string> cases[] = {
+      {'x', "'x'"},          {'\'', R"('\'')"},     {'"', R"('"')"},      {'\\', R"('\\')"},
+      {'\n', R"('\n')"},     {0x01, R"('\x01')"},   {0x7f, R"('\x7f')"},  {0x85, R"('\u0085')"},
+      {0xa0, R"('\u00a0')"}, {0xad, R"('\u00ad')"}, {0xe9, "'\xc3\xa9'"},
+  };
+  for (const auto &[letter, quoted] : cases) {
+    EXPECT_EQ(quoteLetter(letter), quoted) << int(letter);
+  }
+}
+
+} // namespace

@@ -1,1 +1,77 @@
-int main() { return 0; }
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arguments.h"
+#include "outcome.h"
+#include "seal_print.h"
+
+namespace {
+
+constexpr int kStandardOutput = 1;
+constexpr int kStandardError = 2;
+
+// A broken pipe ends the process through its signal (see main); any other failed write is
+// dropped and leaves the exit status as it is.
+void writeAll(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(descriptor, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// Whatever the parent left ignored or blocked, a write to a closed pipe ends the process.
+void restoreBrokenPipeSignal() {
+  std::signal(SIGPIPE, SIG_DFL);
+  sigset_t brokenPipe;
+  sigemptyset(&brokenPipe);
+  sigaddset(&brokenPipe, SIGPIPE);
+  sigprocmask(SIG_UNBLOCK, &brokenPipe, nullptr);
+}
+
+// Only "no such file or directory" counts as missing; every other failure is left to the
+// calculation, which reports it in its own words.
+bool fileIsMissing(const std::string &filePath) {
+  struct stat status {};
+  return ::stat(filePath.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+int runChecksum(const RunRequest &request) {
+  if (fileIsMissing(request.filePath)) {
+    writeAll(kStandardError, "Error: file " + request.filePath + " does not exist\n");
+    return 1;
+  }
+  const CalculationResult result = request.sorted ? CalculateSealPrintSorted(request.filePath)
+                                                  : CalculateSealPrint(request.filePath);
+  if (result.error) {
+    writeAll(kStandardError, "Error: " + result.error->text() + "\n");
+    return 1;
+  }
+  writeAll(kStandardOutput, result.checksum + "\n");
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  restoreBrokenPipeSignal();
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const Outcome outcome = parseCommandLine(args);
+  writeAll(kStandardOutput, outcome.standardOutput);
+  writeAll(kStandardError, outcome.standardError);
+  if (outcome.run) {
+    return runChecksum(*outcome.run);
+  }
+  return outcome.exitStatus;
+}

@@ -1,0 +1,256 @@
+// Runs the built program in a scratch folder and checks its streams and exit status.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+#include "completion.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Arguments = std::vector<std::string>;
+
+// SHA-256 of the fixtures' contents.
+const std::string kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\n";
+const std::string kEmptyDigest =
+    "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n";
+const std::string kHelloDigest =
+    "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03\n";
+const std::string k448BitDigest =
+    "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1\n";
+const std::string k448BitMessage = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+
+// Where the program's standard output goes.
+enum class Output { CapturedFile, ClosedPipe, FullDevice };
+
+struct ProgramRun {
+  std::string standardOutput;
+  std::string standardError;
+  int exitStatus = -1;  // when it exited
+  int endingSignal = 0; // when a signal ended it
+};
+
+std::string readFile(const fs::path &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+void writeFile(const fs::path &path, const std::string &content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+class SealprintProgram : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    char folderTemplate[] = "/tmp/sealprint_cli_test.XXXXXX";
+    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
+    scratch = folderTemplate;
+    fs::create_directory(work());
+    writeFile(work() / "data.tar", "abc");
+    writeFile(work() / "-x.tar", "");
+    writeFile(work() / "completion", "hello\n");
+    writeFile(work() / "help", k448BitMessage);
+    fs::create_directory(work() / "backups");
+    fs::create_symlink("data.tar", work() / "link.tar");
+    fs::create_symlink("no-such-target", work() / "dangling");
+  }
+
+  static void TearDownTestSuite() { fs::remove_all(scratch); }
+
+  static fs::path work() { return scratch / "work"; }
+
+  // Runs the program in the work folder. For a closed pipe the child starts with the broken-pipe
+  // signal ignored and blocked, so only the program itself can make it deadly again.
+  static ProgramRun run(const Arguments &args, Output output = Output::CapturedFile) {
+    const fs::path outputPath = scratch / "stdout";
+    const fs::path errorPath = scratch / "stderr";
+    std::vector<char *> argv{const_cast<char *>(SEALPRINT_PROGRAM)};
+    for (const std::string &argument : args) {
+      argv.push_back(const_cast<char *>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    if (output == Output::ClosedPipe && pipe(pipeEnds) != 0) {
+      ADD_FAILURE() << "pipe failed";
+      return {};
+    }
+    const std::string workFolder = work().string();
+    const pid_t child = fork();
+    if (child == 0) {
+      int outputDescriptor = -1;
+      if (output == Output::ClosedPipe) {
+        close(pipeEnds[0]);
+        outputDescriptor = pipeEnds[1];
+        signal(SIGPIPE, SIG_IGN);
+        sigset_t brokenPipe;
+        sigemptyset(&brokenPipe);
+        sigaddset(&brokenPipe, SIGPIPE);
+        sigprocmask(SIG_BLOCK, &brokenPipe, nullptr);
+      } else if (output == Output::FullDevice) {
+        outputDescriptor = open("/dev/full", O_WRONLY);
+      } else {
+        outputDescriptor = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      }
+      const int errorDescriptor = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (outputDescriptor < 0 || errorDescriptor < 0 || dup2(outputDescriptor, 1) < 0 ||
+          dup2(errorDescriptor, 2) < 0 || chdir(workFolder.c_str()) != 0) {
+        _exit(127);
+      }
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    if (output == Output::ClosedPipe) {
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+    }
+    ProgramRun result;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+      ADD_FAILURE() << "could not run " << SEALPRINT_PROGRAM;
+      return result;
+    }
+    if (WIFEXITED(status)) {
+      result.exitStatus = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      result.endingSignal = WTERMSIG(status);
+    }
+    if (output == Output::CapturedFile) {
+      result.standardOutput = readFile(outputPath);
+    }
+    result.standardError = readFile(errorPath);
+    return result;
+  }
+
+  static inline fs::path scratch;
+};
+
+std::string parserErrorOutput(const std::string &text) {
+  return "Error: " + text + "\n" + usageText() + "\n" + "Error: " + text + "\n";
+}
+
+std::string describe(const Arguments &args) {
+  std::string text = "sealprint";
+  for (const std::string &argument : args) {
+    text += " '" + argument + "'";
+  }
+  return text;
+}
+
+struct ProgramCase {
+  Arguments args;
+  std::string standardOutput;
+  std::string standardError;
+  int exitStatus;
+};
+
+TEST_F(SealprintProgram, AnswersEachCommandLineOnTheRightStream) {
+  const ProgramCase cases[] = {
+      // The digest does not depend on --sorted or --exclude.
+      {{"data.tar"}, kAbcDigest, "", 0},
+      {{"--sorted", "data.tar"}, kAbcDigest, "", 0},
+      {{"data.tar", "--sorted=false", "--exclude", "a,b", "-e", "\"c,d\",e"}, kAbcDigest, "", 0},
+      {{"-h=false", "data.tar"}, kAbcDigest, "", 0},
+      {{"-test.v", "data.tar"}, kAbcDigest, "", 0},
+      {{"link.tar"}, kAbcDigest, "", 0},
+      {{"--", "-x.tar"}, kEmptyDigest, "", 0},
+      {{"./completion"}, kHelloDigest, "", 0},
+      {{"--", "completion"}, kHelloDigest, "", 0},
+      {{"help"}, k448BitDigest, "", 0},
+      // Help goes to standard output whatever the positional arguments.
+      {{"--help", "a", "b"}, helpText(), "", 0},
+      {{"-h"}, helpText(), "", 0},
+      // Every kind of parser error, each with the usage text between two error lines.
+      {{}, "", parserErrorOutput("accepts 1 arg(s), received 0"), 1},
+      {{"a", "b"}, "", parserErrorOutput("accepts 1 arg(s), received 2"), 1},
+      {{"--sorted", "false", "data.tar"}, "", parserErrorOutput("accepts 1 arg(s), received 2"), 1},
+      {{"-e", "data.tar"}, "", parserErrorOutput("accepts 1 arg(s), received 0"), 1},
+      {{"data.tar", "-e"}, "", parserErrorOutput("flag needs an argument: 'e' in -e"), 1},
+      {{"data.tar", "--exclude"}, "", parserErrorOutput("flag needs an argument: --exclude"), 1},
+      {{"-x", "data.tar"}, "", parserErrorOutput("unknown shorthand flag: 'x' in -x"), 1},
+      {{"--sort", "data.tar"}, "", parserErrorOutput("unknown flag: --sort"), 1},
+      {{"--help", "--bogus", "data.tar"}, "", parserErrorOutput("unknown flag: --bogus"), 1},
+      {{"---sorted", "data.tar"}, "", parserErrorOutput("bad flag syntax: ---sorted"), 1},
+      {{"--=sorted", "data.tar"}, "", parserErrorOutput("bad flag syntax: --=sorted"), 1},
+      {{"--sorted=maybe", "data.tar"},
+       "",
+       parserErrorOutput(R"(invalid argument "maybe" for "--sorted" flag: )"
+                         R"(strconv.ParseBool: parsing "maybe": invalid syntax)"),
+       1},
+      {{"-e", "a\"b", "data.tar"},
+       "",
+       parserErrorOutput(R"(invalid argument "a\"b" for "-e, --exclude" flag: )"
+                         R"(parse error on line 1, column 2: bare " in non-quoted-field)"),
+       1},
+      {{"--exclude", "\"a\"b", "data.tar"},
+       "",
+       parserErrorOutput(
+           R"(invalid argument "\"a\"b" for "-e, --exclude" flag: )"
+           R"(parse error on line 1, column 3: extraneous or missing " in quoted-field)"),
+       1},
+      // Only a missing file is reported before the calculation, with one line and no usage.
+      {{"missing.tar"}, "", "Error: file missing.tar does not exist\n", 1},
+      {{""}, "", "Error: file  does not exist\n", 1},
+      {{"dangling"}, "", "Error: file dangling does not exist\n", 1},
+      {{"data.tar/x"}, "", "Error: failed to open file: open data.tar/x: not a directory\n", 1},
+      {{"--sorted", "backups"},
+       "",
+       "Error: failed to read file: read backups: is a directory\n",
+       1},
+  };
+  for (const ProgramCase &testCase : cases) {
+    SCOPED_TRACE(describe(testCase.args));
+    const ProgramRun result = run(testCase.args);
+    EXPECT_EQ(result.standardOutput, testCase.standardOutput);
+    EXPECT_EQ(result.standardError, testCase.standardError);
+    EXPECT_EQ(result.exitStatus, testCase.exitStatus);
+  }
+}
+
+TEST_F(SealprintProgram, CompletionAloneWritesItsHelpAndDigestsNothing) {
+  const Outcome expected = runReservedCommand("completion", {});
+  const ProgramRun result = run({"completion"});
+  EXPECT_NE(result.standardOutput, "");
+  EXPECT_EQ(result.standardOutput, expected.standardOutput);
+  EXPECT_EQ(result.standardOutput.find(kHelloDigest), std::string::npos);
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST_F(SealprintProgram, ABrokenPipeEndsTheProcessByItsSignal) {
+  for (const Arguments &args : {Arguments{"data.tar"}, Arguments{"--help"}}) {
+    SCOPED_TRACE(describe(args));
+    const ProgramRun result = run(args, Output::ClosedPipe);
+    EXPECT_EQ(result.endingSignal, SIGPIPE);
+    EXPECT_EQ(result.standardError, "");
+  }
+}
+
+TEST_F(SealprintProgram, AnyOtherFailedWriteLeavesTheStatusAlone) {
+  if (access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "no /dev/full on this system";
+  }
+  for (const Arguments &args : {Arguments{"data.tar"}, Arguments{"--help"}}) {
+    SCOPED_TRACE(describe(args));
+    const ProgramRun result = run(args, Output::FullDevice);
+    EXPECT_EQ(result.endingSignal, 0);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.standardError, "");
+  }
+}
+
+} // namespace
