@@ -2,6 +2,9 @@
 
 #include "handle_win.h"
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
