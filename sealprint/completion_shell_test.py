@@ -2,10 +2,11 @@
 """Tab completion of sealprint in real interactive bash, zsh and fish.
 
 Each shell runs in a detached tmux session on a private socket, with a clean
-start-up, the built sealprint first on PATH and the script loaded as a user
-would load it. Keys are typed into the pane and the screen is read back.
+start-up and sealprint first on PATH. Keys are typed into the pane and the
+screen is read back. With a folder of programs, the scripts are loaded as the
+completion help says; with --prefix, the shells find the installed files there.
 
-usage: completion_shell_test.py SEALPRINT_DIR [SHELL...]
+usage: completion_shell_test.py (SEALPRINT_DIR | --prefix PREFIX) [SHELL...]
 """
 
 import os
@@ -18,20 +19,30 @@ import time
 TIMEOUT = 10.0
 PROMPT = "$"
 
-# shell: (command line, setup typed at the first prompt)
+BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
+
+# shell: (command line, prompt setup, loading the script's output, loading the installed file)
 SHELLS = {
     "bash": (
         "bash --norc --noprofile",
-        "PS1='$ '; source <(sealprint completion bash)",
+        "PS1='$ '",
+        "source <(sealprint completion bash)",
+        # bash-completion's loader finds the file when present; else it is sourced.
+        f"if [ -r {BASH_COMPLETION} ]; then XDG_DATA_DIRS={{prefix}}/share; source {BASH_COMPLETION};"
+        " else source {prefix}/share/bash-completion/completions/sealprint; fi",
     ),
     "zsh": (
         "zsh -f",
-        "PS1='$ '; autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)",
+        "PS1='$ '",
+        "autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)",
+        "fpath=({prefix}/share/zsh/site-functions $fpath); autoload -Uz compinit && compinit -u -D",
     ),
     "fish": (
         "fish --no-config",
         "function fish_prompt; echo -n '$ '; end; set -g fish_greeting;"
-        " set -g fish_autosuggestion_enabled 0; sealprint completion fish | source",
+        " set -g fish_autosuggestion_enabled 0",
+        "sealprint completion fish | source",
+        "set -p fish_complete_path {prefix}/share/fish/vendor_completions.d",
     ),
 }
 
@@ -92,8 +103,9 @@ class Pane:
         self.wait_for("an empty prompt", lambda: self.cursor_line() == PROMPT)
 
 
-def check_shell(shell, tool_dir, work):
-    command, setup = SHELLS[shell]
+def check_shell(shell, tool_dir, prefix, work):
+    command, prompt_setup, from_output, from_file = SHELLS[shell]
+    setup = prompt_setup + "; " + (from_file.format(prefix=prefix) if prefix else from_output)
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
     env = {key: value for key, value in os.environ.items() if not key.startswith("TMUX")}
@@ -116,6 +128,7 @@ def check_shell(shell, tool_dir, work):
 
     pane = Pane(os.path.join(work, "tmux.socket"), env)
     pane.tmux("new-session", "-d", "-s", "test", "-x", "160", "-y", "40", "-c", folder, command)
+    source = " (installed)" if prefix else ""
     failures = []
     try:
         pane.type(setup + "; echo RE''ADY")
@@ -129,7 +142,7 @@ def check_shell(shell, tool_dir, work):
             pane.press("Tab")
             try:
                 pane.wait_for(repr(expected), lambda: pane.cursor_line() == f"{PROMPT} {expected}")
-                print(f"ok   {shell}: {typed!r} + Tab -> {expected!r}")
+                print(f"ok   {shell}{source}: {typed!r} + Tab -> {expected!r}")
             except AssertionError as error:
                 failures.append(f"{shell}: {typed!r} + Tab: {error}")
             pane.press("C-c")
@@ -141,7 +154,7 @@ def check_shell(shell, tool_dir, work):
         pane.press("Tab")
         try:
             pane.wait_for(repr(description), lambda: description in "\n".join(pane.screen()))
-            print(f"ok   {shell}: {typed!r} + Tab Tab lists the descriptions")
+            print(f"ok   {shell}{source}: {typed!r} + Tab Tab lists the descriptions")
         except AssertionError as error:
             failures.append(f"{shell}: {typed!r} + Tab Tab: {error}")
     finally:
@@ -150,10 +163,20 @@ def check_shell(shell, tool_dir, work):
 
 
 def main():
-    if len(sys.argv) < 2:
+    arguments = sys.argv[1:]
+    prefix = None
+    if arguments[:1] == ["--prefix"] and len(arguments) > 1:
+        prefix = os.path.abspath(arguments[1])
+        tool_dir = os.path.join(prefix, "bin")
+        arguments = arguments[2:]
+    elif arguments:
+        tool_dir = os.path.abspath(arguments.pop(0))
+    else:
         sys.exit(__doc__.strip().splitlines()[-1])
-    tool_dir = os.path.abspath(sys.argv[1])
-    shells = sys.argv[2:] or list(SHELLS)
+    shells = arguments or list(SHELLS)
+    unknown = [shell for shell in shells if shell not in SHELLS]
+    if unknown:
+        sys.exit(f"FAIL: no test for {', '.join(unknown)}")
     if not os.access(os.path.join(tool_dir, "sealprint"), os.X_OK):
         sys.exit(f"FAIL: no sealprint program in {tool_dir}")
     missing = [program for program in ["tmux", *shells] if shutil.which(program) is None]
@@ -167,7 +190,7 @@ def main():
     for shell in shells:
         with tempfile.TemporaryDirectory(prefix=f"sealprint-{shell}-") as work:
             try:
-                failures += check_shell(shell, tool_dir, work)
+                failures += check_shell(shell, tool_dir, prefix, work)
             except (AssertionError, RuntimeError) as error:
                 failures.append(f"{shell}: {error}")
     for failure in failures:
