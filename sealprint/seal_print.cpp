@@ -1,0 +1,73 @@
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "errno_text.h"
+#include "input_file.h"
+#include "seal_print.h"
+
+std::string FileError::text() const {
+  return operation + " " + path + ": " + errnoText(errorNumber);
+}
+
+SealPrint NewSealPrint() {
+  return SealPrint(NewSha256());
+}
+
+void SealPrint::Update(std::string_view data) {
+  hasher->update(data);
+}
+
+std::string SealPrint::Sum() const {
+  static constexpr std::string_view kHexDigits = "0123456789abcdef";
+  const Sha256Digest digest = hasher->digest();
+  std::string text(2 * digest.size(), '\0');
+  for (std::size_t index = 0; index < digest.size(); ++index) {
+    text[2 * index] = kHexDigits[digest[index] >> 4];
+    text[2 * index + 1] = kHexDigits[digest[index] & 0x0f];
+  }
+  return text;
+}
+
+namespace {
+
+CalculationResult failure(std::string context, std::string operation, const std::string &filePath,
+                          int errorNumber) {
+  return {
+      {},
+      CalculationError{std::move(context), FileError{std::move(operation), filePath, errorNumber}}};
+}
+
+CalculationResult calculate(const std::string &filePath) {
+  SealPrint sealPrint = NewSealPrint();
+  OpenResult opened = InputFile::open(filePath);
+  if (!opened.file) {
+    return failure("failed to open file", "open", filePath, opened.errorNumber);
+  }
+  // Streamed through one buffer rather than read whole, so that a file larger
+  // than the free memory can still be checksummed.
+  auto buffer = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
+  for (;;) {
+    ReadResult piece = opened.file->read(std::span(buffer.get(), kReadBufferSize));
+    if (piece.errorNumber != 0) {
+      return failure("failed to read file", "read", filePath, piece.errorNumber);
+    }
+    if (piece.count == 0) {
+      break;
+    }
+    sealPrint.Update(std::string_view(buffer.get(), piece.count));
+  }
+  // The file closes as the result leaves, after the text is made.
+  return {sealPrint.Sum(), std::nullopt};
+}
+
+} // namespace
+
+CalculationResult CalculateSealPrint(const std::string &filePath) {
+  return calculate(filePath);
+}
+
+// Nothing in the file is sorted: both give the digest of the bytes as they are.
+CalculationResult CalculateSealPrintSorted(const std::string &filePath) {
+  return calculate(filePath);
+}

@@ -1,7 +1,32 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "sha256.h"
+
+// A running SHA-256 digest whose Sum is the 64-character lowercase hex text.
+class SealPrint {
+public:
+  // Feeds bytes (any bytes, not only text); successive calls concatenate.
+  void Update(std::string_view data);
+  // The digest text of all bytes fed so far; more may be fed afterwards.
+  std::string Sum() const;
+
+private:
+  friend SealPrint NewSealPrint();
+  explicit SealPrint(std::unique_ptr<Hasher> hasher) : hasher(std::move(hasher)) {}
+  std::unique_ptr<Hasher> hasher;
+};
+
+SealPrint NewSealPrint();
+
+// The size of the one buffer a calculation reads the file through.
+inline constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 // A failed file operation: "OP PATH: REASON", with the error number kept so a
 // caller can tell a missing file from a refused permission.
