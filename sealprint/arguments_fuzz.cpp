@@ -1,0 +1,73 @@
+// Any argument vector (the input split at NUL bytes) must come to one of the defined outcomes.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "arguments.h"
+#include "completion.h"
+
+namespace {
+
+void require(bool condition) {
+  if (!condition) {
+    std::abort();
+  }
+}
+
+std::vector<std::string> splitAtNul(std::string_view input) {
+  std::vector<std::string> args;
+  while (true) {
+    const std::size_t end = input.find('\0');
+    args.emplace_back(input.substr(0, end));
+    if (end == std::string_view::npos) {
+      return args;
+    }
+    input.remove_prefix(end + 1);
+  }
+}
+
+// The parser's error output: the error line, the usage text, an empty line, the line again. An
+// error text shows typed text unchanged, so the line may hold line feeds of its own.
+bool isParserErrorOutput(std::string_view text) {
+  const std::string usage = usageText() + "\n";
+  if (text.size() < usage.size() || (text.size() - usage.size()) % 2 != 0) {
+    return false;
+  }
+  const std::string_view line = text.substr(0, (text.size() - usage.size()) / 2);
+  return line.starts_with("Error: ") && line.ends_with('\n') &&
+         text.substr(line.size(), usage.size()) == usage &&
+         text.substr(line.size() + usage.size()) == line;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  const std::vector<std::string> args =
+      splitAtNul(std::string_view(reinterpret_cast<const char *>(data), size));
+  const Outcome outcome = parseCommandLine(args);
+  // Beyond the shared rules, a reserved command's output is its own business.
+  const bool mayBeReserved = std::any_of(args.begin(), args.end(), isReservedWord);
+
+  if (outcome.run) {
+    require(outcome.exitStatus == 0 && outcome.standardOutput.empty() &&
+            outcome.standardError.empty());
+    require(std::find(args.begin(), args.end(), outcome.run->filePath) != args.end());
+    // A reserved word reaches the run as the path only from behind "--"; elsewhere the look for
+    // the first word and the parser disagree about which arguments are option values.
+    require(!isReservedWord(outcome.run->filePath) ||
+            std::find(args.begin(), args.end(), "--") != args.end());
+  } else if (outcome.exitStatus == 0) {
+    require(outcome.standardError.empty());
+    require(mayBeReserved || outcome.standardOutput == helpText());
+  } else {
+    require(outcome.exitStatus == 1 && outcome.standardOutput.empty() &&
+            outcome.standardError.starts_with("Error: "));
+    require(mayBeReserved || isParserErrorOutput(outcome.standardError));
+  }
+  return 0;
+}
