@@ -148,7 +148,7 @@ Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
     $lines = @(& sealprint @REQUEST@ @words $current 2>$null)
     if ($lines.Count -eq 0) { return }
     $directive = [int]($lines[-1].TrimStart(':'))
-    foreach ($line in $lines | Select-Object -SkipLast 1) {
+    foreach ($line in ($lines | Select-Object -SkipLast 1)) {
         $name, $description = $line -split "`t", 2
         if (-not $description) { $description = $name }
         [System.Management.Automation.CompletionResult]::new($name, $name, 'ParameterValue', $description)

@@ -50,6 +50,8 @@ SHELLS = {
 LINE_CASES = [
     ("sealprint --so", "sealprint --sorted"),
     ("sealprint da", "sealprint data.tar"),
+    ("sealprint my", "sealprint my\\ data.tar"),
+    ("sealprint su", "sealprint sub/"),
     ("sealprint completion ba", "sealprint completion bash"),
     ("sealprint co", "sealprint completion"),
     ("sealprint -e da", "sealprint -e data.tar"),
@@ -122,7 +124,8 @@ def check_shell(shell, tool_dir, prefix, work):
     )
     folder = os.path.join(work, "files")
     os.makedirs(folder, exist_ok=True)
-    for name in ("data.tar", "notes.txt"):
+    os.makedirs(os.path.join(folder, "sub"), exist_ok=True)
+    for name in ("data.tar", "notes.txt", "my data.tar"):
         with open(os.path.join(folder, name), "w") as file:
             file.write("x\n")
 
