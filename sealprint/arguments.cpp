@@ -246,6 +246,10 @@ ParseError setOption(const OptionSpec &option, std::string_view value, ParseStat
 
 // --- the grammar ---------------------------------------------------------------------------
 
+Arguments::const_iterator afterIndex(const Arguments &args, std::size_t index) {
+  return std::next(args.begin(), static_cast<std::ptrdiff_t>(index + 1));
+}
+
 bool isOptionArgument(std::string_view argument) {
   return argument.size() > 1 && argument.front() == '-';
 }
@@ -285,7 +289,8 @@ ParseError parseLetterGroup(const Arguments &args, std::size_t &next, ParseState
     const char letter = letters.front();
     const OptionSpec *option = findShorthand(letter);
     if (option == nullptr) {
-      return "unknown shorthand flag: " + quoteLetter(letter) + " in -" + std::string(letters);
+      return "unknown shorthand flag: " + quoteLetter(static_cast<unsigned char>(letter)) +
+             " in -" + std::string(letters);
     }
     if (letters.size() > 2 && letters[1] == '=') {
       return setOption(*option, letters.substr(2), state);
@@ -301,7 +306,8 @@ ParseError parseLetterGroup(const Arguments &args, std::size_t &next, ParseState
       return setOption(*option, letters.substr(1), state);
     }
     if (next == args.size()) {
-      return "flag needs an argument: " + quoteLetter(letter) + " in -" + std::string(letters);
+      return "flag needs an argument: " + quoteLetter(static_cast<unsigned char>(letter)) +
+             " in -" + std::string(letters);
     }
     return setOption(*option, args[next++], state);
   }
@@ -313,7 +319,7 @@ ParseError parseArguments(const Arguments &args, ParseState &state) {
   for (std::size_t next = 0; next < args.size();) {
     const std::string &argument = args[next];
     if (argument == "--") {
-      state.positionals.insert(state.positionals.end(), args.begin() + next + 1, args.end());
+      state.positionals.insert(state.positionals.end(), afterIndex(args, next), args.end());
       return std::nullopt;
     }
     if (!isOptionArgument(argument)) {
@@ -425,7 +431,7 @@ std::string helpText() {
 Outcome parseCommandLine(const std::vector<std::string> &args) {
   if (const std::optional<std::size_t> word = firstWord(args);
       word && isReservedWord(args[*word])) {
-    return runReservedCommand(args[*word], Arguments(args.begin() + *word + 1, args.end()));
+    return runReservedCommand(args[*word], Arguments(afterIndex(args, *word), args.end()));
   }
   ParseState state;
   if (const ParseError error = parseArguments(args, state)) {
