@@ -11,6 +11,8 @@
 #include "options.h"
 #include "quoting.h"
 
+// Written by hand: the grammar, the value readers and every text are fixed byte for byte.
+
 namespace {
 
 constexpr std::string_view kUseLine = "sealprint [file]";
