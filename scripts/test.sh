@@ -22,6 +22,8 @@ requirements=(
   "fish fish"
   "setpriv util-linux"
   "python3 python3"
+  "groff groff-base"
+  "/usr/share/bash-completion/bash_completion bash-completion"
 )
 missing=()
 for requirement in "${requirements[@]}"; do
