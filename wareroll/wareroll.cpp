@@ -7,6 +7,8 @@
 #include "sources.h"
 #include "stream.h"
 
+#include <cstdlib>
+
 namespace {
 
 std::vector<Software> enumerateWindows() {
@@ -18,5 +20,7 @@ std::vector<Software> enumerateWindows() {
 int main() {
   const std::vector<Software> softwareList = enumerateWindows();
   writeStandardOutput(formatReport(softwareList));
-  return 0;
+  // Ends before the list's destructor runs: the system takes back a million
+  // records at once, faster than freeing them one by one.
+  std::exit(0);
 }
