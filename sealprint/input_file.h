@@ -31,7 +31,7 @@ public:
   ReadResult read(std::span<char> buffer);
 
 private:
-  explicit InputFile(int descriptor) : descriptor(descriptor) {}
+  explicit InputFile(int openDescriptor) : descriptor(openDescriptor) {}
   int descriptor = -1;
 };
 

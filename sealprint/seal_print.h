@@ -19,7 +19,7 @@ public:
 
 private:
   friend SealPrint NewSealPrint();
-  explicit SealPrint(std::unique_ptr<Hasher> hasher) : hasher(std::move(hasher)) {}
+  explicit SealPrint(std::unique_ptr<Hasher> freshHasher) : hasher(std::move(freshHasher)) {}
   std::unique_ptr<Hasher> hasher;
 };
 
