@@ -25,24 +25,24 @@ using Arguments = std::vector<std::string>;
 // An error text of the parser; empty when the step succeeded.
 using ParseError = std::optional<std::string>;
 
-const OptionSpec *findLongOption(std::string_view name) {
+const OptionDefinition *findLongOption(std::string_view name) {
   const auto found =
       std::find_if(std::begin(kOptions), std::end(kOptions),
-                   [&](const OptionSpec &option) { return option.longName == name; });
+                   [&](const OptionDefinition &option) { return option.longName == name; });
   return found == std::end(kOptions) ? nullptr : found;
 }
 
-const OptionSpec *findShorthand(char letter) {
+const OptionDefinition *findShorthand(char letter) {
   if (letter == '\0') {
     return nullptr; // the table marks "no shorthand" with NUL
   }
   const auto found =
       std::find_if(std::begin(kOptions), std::end(kOptions),
-                   [&](const OptionSpec &option) { return option.shorthand == letter; });
+                   [&](const OptionDefinition &option) { return option.shorthand == letter; });
   return found == std::end(kOptions) ? nullptr : found;
 }
 
-std::size_t optionIndex(const OptionSpec &option) {
+std::size_t optionIndex(const OptionDefinition &option) {
   return static_cast<std::size_t>(&option - std::begin(kOptions));
 }
 
@@ -65,7 +65,7 @@ std::optional<bool> readBoolean(std::string_view text) {
 }
 
 std::string booleanReaderMessage(std::string_view text) {
-  return "strconv.ParseBool: parsing " + quoteText(text) + ": invalid syntax";
+  return "parsing " + quoteText(text) + ": invalid syntax";
 }
 
 struct ListReading {
@@ -209,7 +209,7 @@ struct ParseState {
 };
 
 // How the invalid-value text names an option: "-e, --exclude" or "--sorted".
-std::string displayName(const OptionSpec &option) {
+std::string displayName(const OptionDefinition &option) {
   std::string name;
   if (option.shorthand != '\0') {
     name = std::string("-") + option.shorthand + ", ";
@@ -217,13 +217,13 @@ std::string displayName(const OptionSpec &option) {
   return name + "--" + std::string(option.longName);
 }
 
-std::string invalidValue(std::string_view value, const OptionSpec &option,
+std::string invalidValue(std::string_view value, const OptionDefinition &option,
                          std::string_view message) {
   return "invalid argument " + quoteText(value) + " for " + quoteText(displayName(option)) +
          " flag: " + std::string(message);
 }
 
-ParseError setOption(const OptionSpec &option, std::string_view value, ParseState &state) {
+ParseError setOption(const OptionDefinition &option, std::string_view value, ParseState &state) {
   OptionValue &stored = state.values[optionIndex(option)];
   if (option.kind == OptionKind::Boolean) {
     const std::optional<bool> parsed = readBoolean(value);
@@ -265,7 +265,7 @@ ParseError parseLongOption(const Arguments &args, std::size_t &next, ParseState 
   }
   const std::size_t equals = body.find('=');
   const std::string_view name = body.substr(0, equals);
-  const OptionSpec *option = findLongOption(name);
+  const OptionDefinition *option = findLongOption(name);
   if (option == nullptr) {
     return "unknown flag: --" + std::string(name);
   }
@@ -289,7 +289,7 @@ ParseError parseLetterGroup(const Arguments &args, std::size_t &next, ParseState
   }
   while (!letters.empty()) {
     const char letter = letters.front();
-    const OptionSpec *option = findShorthand(letter);
+    const OptionDefinition *option = findShorthand(letter);
     if (option == nullptr) {
       return "unknown shorthand flag: " + quoteLetter(static_cast<unsigned char>(letter)) +
              " in -" + std::string(letters);
@@ -341,7 +341,7 @@ ParseError parseArguments(const Arguments &args, ParseState &state) {
 // Whether the option argument leaves its value to the next argument (`--exclude`, `-e`, `-he`).
 bool takesSeparateValue(std::string_view argument) {
   if (argument.starts_with("--")) {
-    const OptionSpec *option = findLongOption(argument.substr(2));
+    const OptionDefinition *option = findLongOption(argument.substr(2));
     return option != nullptr && option->kind == OptionKind::StringList;
   }
   std::string_view letters = argument.substr(1);
@@ -349,7 +349,7 @@ bool takesSeparateValue(std::string_view argument) {
     return false;
   }
   for (; !letters.empty(); letters.remove_prefix(1)) {
-    const OptionSpec *option = findShorthand(letters.front());
+    const OptionDefinition *option = findShorthand(letters.front());
     if (option == nullptr || (letters.size() > 2 && letters[1] == '=')) {
       return false;
     }
@@ -387,7 +387,7 @@ Outcome failure(const std::string &text) {
 }
 
 // The left part of an option's usage line: "  -e, --exclude strings", "      --sorted".
-std::string usageLeftPart(const OptionSpec &option) {
+std::string usageLeftPart(const OptionDefinition &option) {
   std::string left = option.shorthand != '\0' ? std::string("  -") + option.shorthand + ", --"
                                               : std::string("      --");
   left += option.longName;
@@ -400,19 +400,21 @@ std::string usageLeftPart(const OptionSpec &option) {
 } // namespace
 
 std::string usageText() {
-  std::vector<const OptionSpec *> options;
-  for (const OptionSpec &option : kOptions) {
+  std::vector<const OptionDefinition *> options;
+  for (const OptionDefinition &option : kOptions) {
     options.push_back(&option);
   }
   std::sort(options.begin(), options.end(),
-            [](const OptionSpec *a, const OptionSpec *b) { return a->longName < b->longName; });
+            [](const OptionDefinition *a, const OptionDefinition *b) {
+              return a->longName < b->longName;
+            });
   std::size_t leftWidth = 0;
-  for (const OptionSpec *option : options) {
+  for (const OptionDefinition *option : options) {
     leftWidth = std::max(leftWidth, usageLeftPart(*option).size());
   }
   // Help texts start three columns after the widest left part.
   std::string lines;
-  for (const OptionSpec *option : options) {
+  for (const OptionDefinition *option : options) {
     const std::string left = usageLeftPart(*option);
     lines +=
         left + std::string(leftWidth - left.size() + 3, ' ') + std::string(option->help) + '\n';

@@ -136,11 +136,11 @@ TEST(ParseCommandLine, ReportsTheFirstErrorWithTheUsageText) {
       {{"---sorted", "data.tar"}, "bad flag syntax: ---sorted"},
       {{"--=x", "data.tar"}, "bad flag syntax: --=x"},
       {{"--sorted=maybe", "data.tar"},
-       R"(invalid argument "maybe" for "--sorted" flag: strconv.ParseBool: parsing "maybe": invalid syntax)"},
+       R"(invalid argument "maybe" for "--sorted" flag: parsing "maybe": invalid syntax)"},
       {{"--sorted=", "data.tar"},
-       R"(invalid argument "" for "--sorted" flag: strconv.ParseBool: parsing "": invalid syntax)"},
+       R"(invalid argument "" for "--sorted" flag: parsing "": invalid syntax)"},
       {{"-h=yes", "data.tar"},
-       R"(invalid argument "yes" for "-h, --help" flag: strconv.ParseBool: parsing "yes": invalid syntax)"},
+       R"(invalid argument "yes" for "-h, --help" flag: parsing "yes": invalid syntax)"},
       {{"--exclude=a\"b", "data.tar"},
        R"(invalid argument "a\"b" for "-e, --exclude" flag: parse error on line 1, column 2: bare " in non-quoted-field)"},
       {{"-e", "x,y\"", "data.tar"},
@@ -157,7 +157,7 @@ TEST(ParseCommandLine, ReportsTheFirstErrorWithTheUsageText) {
       {{"--help", "--bogus", "data.tar"}, "unknown flag: --bogus"},
       {{"--bogus", "--help"}, "unknown flag: --bogus"},
       {{"--sorted=maybe", "-x"},
-       R"(invalid argument "maybe" for "--sorted" flag: strconv.ParseBool: parsing "maybe": invalid syntax)"},
+       R"(invalid argument "maybe" for "--sorted" flag: parsing "maybe": invalid syntax)"},
   };
   for (const ErrorCase &testCase : cases) {
     SCOPED_TRACE(describe(testCase.args));

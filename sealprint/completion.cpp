@@ -217,13 +217,13 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-const OptionSpec *findLong(std::string_view name) {
-  auto found = std::ranges::find(kOptions, name, &OptionSpec::longName);
+const OptionDefinition *findLong(std::string_view name) {
+  auto found = std::ranges::find(kOptions, name, &OptionDefinition::longName);
   return found == std::end(kOptions) ? nullptr : &*found;
 }
 
-const OptionSpec *findShorthand(char letter) {
-  auto found = std::ranges::find(kOptions, letter, &OptionSpec::shorthand);
+const OptionDefinition *findShorthand(char letter) {
+  auto found = std::ranges::find(kOptions, letter, &OptionDefinition::shorthand);
   return found == std::end(kOptions) ? nullptr : &*found;
 }
 
@@ -231,7 +231,7 @@ const OptionSpec *findShorthand(char letter) {
 // way the parser reads it (-e x, --exclude x, -he x; not -ex, -e=x, --exclude=x).
 bool takesNextWord(std::string_view word) {
   if (startsWith(word, "--")) {
-    const OptionSpec *option = findLong(word.substr(2));
+    const OptionDefinition *option = findLong(word.substr(2));
     return word.find('=') == std::string_view::npos && option &&
            option->kind == OptionKind::StringList;
   }
@@ -240,7 +240,7 @@ bool takesNextWord(std::string_view word) {
     return false;
   }
   for (std::size_t i = 0; i < letters.size(); ++i) {
-    const OptionSpec *option = findShorthand(letters[i]);
+    const OptionDefinition *option = findShorthand(letters[i]);
     if (!option || (i + 1 < letters.size() && letters[i + 1] == '=')) {
       return false;
     }
@@ -283,7 +283,7 @@ Answer optionAnswer(std::string_view current) {
   if (current.find('=') != std::string_view::npos) {
     return answer; // values joined by "=" are not completed
   }
-  for (const OptionSpec &option : kOptions) {
+  for (const OptionDefinition &option : kOptions) {
     answer.candidates.push_back({"--" + std::string(option.longName), option.help});
     if (option.shorthand != '\0') {
       answer.candidates.push_back({std::string{'-', option.shorthand}, option.help});

@@ -189,7 +189,7 @@ TEST_F(SealprintProgram, AnswersEachCommandLineOnTheRightStream) {
       {{"--sorted=maybe", "data.tar"},
        "",
        parserErrorOutput(R"(invalid argument "maybe" for "--sorted" flag: )"
-                         R"(strconv.ParseBool: parsing "maybe": invalid syntax)"),
+                         R"(parsing "maybe": invalid syntax)"),
        1},
       {{"-e", "a\"b", "data.tar"},
        "",
