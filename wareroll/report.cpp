@@ -9,14 +9,21 @@
 
 namespace {
 
-// Bytes that go out as they are; everything else takes the slow path below.
-constexpr std::array<bool, 256> kCopiedUnchanged = [] {
-  std::array<bool, 256> table{};
-  for (int byte = 0x20; byte < 0x80; ++byte) {
-    table[byte] = true;
+// Written length of each ASCII byte; 0 marks a byte of 0x80 or more, which only the decoder
+// can size.
+constexpr std::array<unsigned char, 256> kEscapedLength = [] {
+  std::array<unsigned char, 256> table{};
+  for (int byte = 0; byte < 0x20; ++byte) {
+    table[byte] = 6; // \u00XX
   }
-  for (unsigned char byte : {'"', '\\', '<', '>', '&'}) {
-    table[byte] = false;
+  for (int byte = 0x20; byte < 0x80; ++byte) {
+    table[byte] = 1;
+  }
+  for (unsigned char byte : {'<', '>', '&'}) {
+    table[byte] = 6;
+  }
+  for (unsigned char byte : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) {
+    table[byte] = 2;
   }
   return table;
 }();
@@ -36,15 +43,18 @@ constexpr std::array<char, 128> kShortEscape = [] {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// Walks `text` once and hands the sink its escaped form as copied runs and short escapes;
-// the sizing pass and the writing pass share it, so they can never disagree.
+bool isCopiedUnchanged(unsigned char byte) {
+  return kEscapedLength[byte] == 1;
+}
+
+// Walks `text` once and hands the sink its escaped form as copied runs and short escapes.
 template <typename Sink> void escapeInto(std::string_view text, Sink &sink) {
   const std::size_t size = text.size();
   std::size_t runStart = 0;
   std::size_t index = 0;
   while (index < size) {
     const auto byte = static_cast<unsigned char>(text[index]);
-    if (kCopiedUnchanged[byte]) {
+    if (isCopiedUnchanged(byte)) {
       ++index;
       continue;
     }
@@ -79,8 +89,23 @@ template <typename Sink> void escapeInto(std::string_view text, Sink &sink) {
 struct SizeCounter {
   std::size_t size = 0;
   void copy(const char *, std::size_t length) { size += length; }
-  void copy(std::string_view text) { size += text.size(); }
 };
+
+std::size_t escapedSize(std::string_view text) {
+  std::size_t size = 0;
+  unsigned char zeroSeen = 1;
+  for (const char character : text) {
+    const unsigned char length = kEscapedLength[static_cast<unsigned char>(character)];
+    size += length;
+    zeroSeen &= length != 0;
+  }
+  if (zeroSeen) {
+    return size;
+  }
+  SizeCounter counter;
+  escapeInto(text, counter);
+  return counter.size;
+}
 
 // Writes into storage that the sizing pass has already made exactly large enough.
 struct BufferWriter {
@@ -90,33 +115,30 @@ struct BufferWriter {
     cursor += length;
   }
   void copy(std::string_view text) { copy(text.data(), text.size()); }
+  // Most values need no escape; those are copied in one piece.
+  void escaped(std::string_view text) {
+    std::size_t index = 0;
+    while (index < text.size() && isCopiedUnchanged(static_cast<unsigned char>(text[index]))) {
+      ++index;
+    }
+    if (index == text.size()) {
+      copy(text);
+    } else {
+      escapeInto(text, *this);
+    }
+  }
 };
 
-template <typename Sink> void writeReport(const std::vector<Software> &softwareList, Sink &sink) {
-  sink.copy("[\n");
-  for (std::size_t index = 0; index < softwareList.size(); ++index) {
-    const Software &software = softwareList[index];
-    sink.copy("  {\n    \"source\": \"");
-    escapeInto(software.Source, sink);
-    sink.copy("\",\n    \"name\": \"");
-    escapeInto(software.Name, sink);
-    sink.copy("\",\n    \"version\": \"");
-    escapeInto(software.Version, sink);
-    sink.copy("\",\n    \"install_date\": \"");
-    escapeInto(software.InstallDate, sink);
-    sink.copy(index + 1 < softwareList.size() ? "\"\n  },\n" : "\"\n  }\n");
-  }
-  sink.copy("]\n");
-}
-
-template <typename Writer> std::string writeExactlySized(const Writer &write) {
-  SizeCounter counter;
-  write(counter);
-  std::string text(counter.size, '\0');
-  BufferWriter writer{text.data()};
-  write(writer);
-  return text;
-}
+constexpr std::string_view kOpening = "[\n";
+constexpr std::string_view kSourceKey = "  {\n    \"source\": \"";
+constexpr std::string_view kNameKey = "\",\n    \"name\": \"";
+constexpr std::string_view kVersionKey = "\",\n    \"version\": \"";
+constexpr std::string_view kInstallDateKey = "\",\n    \"install_date\": \"";
+constexpr std::string_view kRecordEnd = "\"\n  },\n";
+constexpr std::string_view kLastRecordEnd = "\"\n  }\n";
+constexpr std::string_view kClosing = "]\n";
+constexpr std::size_t kRecordFrame = kSourceKey.size() + kNameKey.size() + kVersionKey.size() +
+                                     kInstallDateKey.size() + kRecordEnd.size();
 
 } // namespace
 
@@ -124,9 +146,49 @@ std::string formatReport(const std::vector<Software> &softwareList) {
   if (softwareList.empty()) {
     return "null\n";
   }
-  return writeExactlySized([&](auto &sink) { writeReport(softwareList, sink); });
+  // Every record of a source carries the same tag: it is sized once per run of equal tags.
+  std::size_t size = kOpening.size() + kClosing.size() - 1 + softwareList.size() * kRecordFrame;
+  const std::string *previousSource = nullptr;
+  std::size_t sourceSize = 0;
+  for (const Software &software : softwareList) {
+    if (previousSource == nullptr || software.Source != *previousSource) {
+      sourceSize = escapedSize(software.Source);
+      previousSource = &software.Source;
+    }
+    size += sourceSize + escapedSize(software.Name) + escapedSize(software.Version) +
+            escapedSize(software.InstallDate);
+  }
+
+  std::string text(size, '\0');
+  BufferWriter writer{text.data()};
+  writer.copy(kOpening);
+  previousSource = nullptr;
+  std::string_view writtenSource;
+  for (const Software &software : softwareList) {
+    writer.copy(kSourceKey);
+    if (previousSource != nullptr && software.Source == *previousSource) {
+      writer.copy(writtenSource); // from the previous record, already in the buffer
+    } else {
+      char *const start = writer.cursor;
+      writer.escaped(software.Source);
+      writtenSource = std::string_view(start, writer.cursor - start);
+      previousSource = &software.Source;
+    }
+    writer.copy(kNameKey);
+    writer.escaped(software.Name);
+    writer.copy(kVersionKey);
+    writer.escaped(software.Version);
+    writer.copy(kInstallDateKey);
+    writer.escaped(software.InstallDate);
+    writer.copy(&software == &softwareList.back() ? kLastRecordEnd : kRecordEnd);
+  }
+  writer.copy(kClosing);
+  return text;
 }
 
 std::string escapeJsonString(std::string_view text) {
-  return writeExactlySized([&](auto &sink) { escapeInto(text, sink); });
+  std::string escaped(escapedSize(text), '\0');
+  BufferWriter writer{escaped.data()};
+  writer.escaped(text);
+  return escaped;
 }

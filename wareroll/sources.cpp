@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -72,12 +74,32 @@ namespace {
 
 constexpr std::string_view kInstalledAppsHeading = "Installed apps";
 
+// Eight bytes at a time: a plain loop over the bytes costs as much as the parsing it serves.
+std::size_t countLineFeeds(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t count = 0;
+  std::size_t index = 0;
+  for (; index + 8 <= text.size(); index += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + index, 8);
+    const std::uint64_t lowSeven = ~kHighBits;
+    const std::uint64_t flipped = word ^ (kOnes * '\n');
+    // High bit set exactly in the bytes that were line feeds, with no borrow between bytes.
+    const std::uint64_t zeroBytes = ~(((flipped & lowSeven) + lowSeven) | flipped | lowSeven);
+    count += static_cast<std::size_t>(((zeroBytes >> 7) * kOnes) >> 56); // sum of the bytes
+  }
+  for (; index < text.size(); ++index) {
+    count += text[index] == '\n';
+  }
+  return count;
+}
+
 std::vector<Software> parseListing(const SourceMember &member, std::string_view output) {
   std::vector<Software> softwareList;
   // One record per line at most: reserving that bound once avoids regrowing (and briefly
   // doubling) a list that may hold a million records. Untouched capacity costs no pages.
-  softwareList.reserve(static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')) +
-                       1);
+  softwareList.reserve(countLineFeeds(output) + 1);
   Parts parts;
   forEachLine(output, [&](std::string_view line) {
     if (member.skipsInstalledAppsLines && line.starts_with(kInstalledAppsHeading)) {
@@ -87,9 +109,14 @@ std::vector<Software> parseListing(const SourceMember &member, std::string_view 
     if (parts.size() < member.partsNeeded) {
       return;
     }
-    softwareList.push_back(
-        Software{member.sourceTag, std::string(parts[0]), std::string(parts[1]),
-                 member.datesFromThirdPart ? parseInstallDate(parts[2]) : std::string()});
+    // Built in place: a finished record moved into the list would copy every short text again.
+    Software &software = softwareList.emplace_back();
+    software.Source = member.sourceTag;
+    software.Name = parts[0];
+    software.Version = parts[1];
+    if (member.datesFromThirdPart) {
+      software.InstallDate = parseInstallDate(parts[2]);
+    }
   });
   return softwareList;
 }

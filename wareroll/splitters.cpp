@@ -1,12 +1,38 @@
 #include "splitters.h"
 
+#include <array>
+
 #include "utf8.h"
 
 namespace {
 
-bool isAsciiFieldSpace(unsigned char byte) {
-  return (byte >= 0x09 && byte <= 0x0D) || byte == ' ';
-}
+enum class ByteClass : unsigned char {
+  part,       // always belongs to a part
+  asciiSpace, // white space to every splitter that reads it
+  highByte,   // 0x80 or more: only its UTF-8 sequence tells
+};
+
+// White space of the field split: 0x09-0x0D and blank.
+constexpr std::array<ByteClass, 256> kFieldClass = [] {
+  std::array<ByteClass, 256> table{};
+  for (int byte = 0x09; byte <= 0x0D; ++byte) {
+    table[byte] = ByteClass::asciiSpace;
+  }
+  table[' '] = ByteClass::asciiSpace;
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    table[byte] = ByteClass::highByte;
+  }
+  return table;
+}();
+
+// The pattern split's class: tab, line feed, form feed, carriage return and blank.
+constexpr std::array<bool, 256> kPatternSpace = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char byte : {'\t', '\n', '\f', '\r', ' '}) {
+    table[byte] = true;
+  }
+  return table;
+}();
 
 bool isUnicodeSpace(char32_t codePoint) {
   switch (codePoint) {
@@ -24,66 +50,68 @@ bool isUnicodeSpace(char32_t codePoint) {
   }
 }
 
-// Whether `text` begins with a white-space character; `characterLength` receives the length
-// of the character there, one byte for a byte outside any valid UTF-8 sequence. Reading a
-// pure-ASCII line as UTF-8 changes nothing, so lines need no separate ASCII-only pass.
-bool startsWithFieldSpace(std::string_view text, std::size_t &characterLength) {
-  const auto byte = static_cast<unsigned char>(text[0]);
-  characterLength = 1;
-  if (byte < 0x80) {
-    return isAsciiFieldSpace(byte);
-  }
+// Length of the Unicode white-space character at the start of `text`, or 0.
+[[gnu::noinline]] std::size_t unicodeSpaceLength(std::string_view text) {
   char32_t codePoint = 0;
   const std::size_t length = decodeUtf8Sequence(text, codePoint);
-  if (length == 0) {
-    return false;
-  }
-  characterLength = length;
-  return isUnicodeSpace(codePoint);
+  return length != 0 && isUnicodeSpace(codePoint) ? length : 0;
 }
 
-bool isPatternSpace(char byte) {
-  return byte == '\t' || byte == '\n' || byte == '\f' || byte == '\r' || byte == ' ';
+// Length of the white-space character at `index`, or 0 when none begins there. Only a valid
+// UTF-8 sequence can be white space, and a byte that starts none is a continuation byte or
+// invalid, so skipping a non-space one byte at a time never lands inside a space.
+inline std::size_t fieldSpaceLength(std::string_view line, std::size_t index) {
+  switch (kFieldClass[static_cast<unsigned char>(line[index])]) {
+  case ByteClass::part:
+    return 0;
+  case ByteClass::asciiSpace:
+    return 1;
+  case ByteClass::highByte:
+    break;
+  }
+  return unicodeSpaceLength(line.substr(index));
 }
 
 } // namespace
 
 void splitFieldsInto(std::string_view line, Parts &parts) {
   parts.clear();
-  std::size_t fieldStart = std::string_view::npos;
+  const std::size_t size = line.size();
   std::size_t index = 0;
-  while (index < line.size()) {
-    std::size_t characterLength = 0;
-    const bool isSpace = startsWithFieldSpace(line.substr(index), characterLength);
-    if (isSpace && fieldStart != std::string_view::npos) {
-      parts.push_back(line.substr(fieldStart, index - fieldStart));
-      fieldStart = std::string_view::npos;
-    } else if (!isSpace && fieldStart == std::string_view::npos) {
-      fieldStart = index;
+  for (;;) {
+    std::size_t spaceLength = 0;
+    while (index < size && (spaceLength = fieldSpaceLength(line, index)) != 0) {
+      index += spaceLength;
     }
-    index += characterLength;
-  }
-  if (fieldStart != std::string_view::npos) {
-    parts.push_back(line.substr(fieldStart));
+    if (index == size) {
+      return;
+    }
+    const std::size_t fieldStart = index;
+    do {
+      ++index;
+    } while (index < size && fieldSpaceLength(line, index) == 0);
+    parts.push_back(line.substr(fieldStart, index - fieldStart));
   }
 }
 
 void splitAtSpaceRunsInto(std::string_view line, Parts &parts) {
   parts.clear();
+  const std::size_t size = line.size();
   std::size_t partStart = 0;
   std::size_t index = 0;
-  while (index < line.size()) {
-    if (!isPatternSpace(line[index])) {
+  for (;;) {
+    while (index < size && !kPatternSpace[static_cast<unsigned char>(line[index])]) {
       ++index;
-      continue;
     }
     parts.push_back(line.substr(partStart, index - partStart));
-    while (index < line.size() && isPatternSpace(line[index])) {
-      ++index;
+    if (index == size) {
+      return;
     }
+    do {
+      ++index;
+    } while (index < size && kPatternSpace[static_cast<unsigned char>(line[index])]);
     partStart = index;
   }
-  parts.push_back(line.substr(partStart));
 }
 
 void splitAtBarsInto(std::string_view line, Parts &parts) {
