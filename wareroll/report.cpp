@@ -93,13 +93,13 @@ struct SizeCounter {
 
 std::size_t escapedSize(std::string_view text) {
   std::size_t size = 0;
-  unsigned char zeroSeen = 1;
+  bool allAscii = true;
   for (const char character : text) {
     const unsigned char length = kEscapedLength[static_cast<unsigned char>(character)];
     size += length;
-    zeroSeen &= length != 0;
+    allAscii &= length != 0;
   }
-  if (zeroSeen) {
+  if (allAscii) {
     return size;
   }
   SizeCounter counter;
