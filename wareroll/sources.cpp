@@ -98,8 +98,11 @@ std::size_t countLineFeeds(std::string_view text) {
 std::vector<Software> parseListing(const SourceMember &member, std::string_view output) {
   std::vector<Software> softwareList;
   // One record per line at most: reserving that bound once avoids regrowing (and briefly
-  // doubling) a list that may hold a million records. Untouched capacity costs no pages.
-  softwareList.reserve(countLineFeeds(output) + 1);
+  // doubling) a list that may hold a million records. Untouched capacity costs no pages, but
+  // on Windows it is committed: so it never exceeds four times the listing's size, and for
+  // lines shorter than real listings print the list grows as records come instead.
+  const std::size_t reservedLimit = 4 * output.size() / sizeof(Software);
+  softwareList.reserve(std::min(countLineFeeds(output) + 1, reservedLimit));
   Parts parts;
   forEachLine(output, [&](std::string_view line) {
     if (member.skipsInstalledAppsLines && line.starts_with(kInstalledAppsHeading)) {

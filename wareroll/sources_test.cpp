@@ -187,6 +187,23 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Microsoft.Paint Microsoft.Paint_11.2 2024-02-29\n",
                                 {{"Microsoft.Paint", "Microsoft.Paint_11.2", "2024-02-29"}}}));
 
+// Outside input: a listing of line feeds only must not make the list hold room for a record
+// per line, which would commit over a hundred times the listing's size.
+TEST(EnumerateSource, HoldsNoRoomForRecordsThatShortLinesCannotMake) {
+  const std::string output(1'000'000, '\n');
+  for (const SourceMember &source : sourceMembers()) {
+    FakeSystem system;
+    std::string commandLine = source.program;
+    for (const std::string &argument : source.arguments) {
+      commandLine += " " + argument;
+    }
+    system.results[commandLine] = {output, std::nullopt};
+    const std::vector<Software> records = enumerateSource(source, system.runner(), system.log());
+    EXPECT_TRUE(records.empty()) << source.name;
+    EXPECT_LE(records.capacity() * sizeof(Software), 4 * output.size()) << source.name;
+  }
+}
+
 TEST(FailedSource, GivesOneLogLineAndNoRecord) {
   const SourceMember &nuget = member("enumerateNuGet");
   FakeSystem system;
