@@ -3,9 +3,10 @@
 #include <cstdio>
 
 std::string formatLogLine(const LocalTime &time, std::string_view message) {
-  char stamp[64];
-  int length = std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d ", time.year,
-                             time.month, time.day, time.hour, time.minute, time.second);
+  // Room for six full-width ints, so no field value can truncate the stamp.
+  char stamp[96];
+  const int length = std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d ", time.year,
+                                   time.month, time.day, time.hour, time.minute, time.second);
   std::string line(stamp, length);
   line += message;
   if (!message.ends_with('\n')) {
