@@ -46,7 +46,7 @@ CalculationResult calculate(const std::string &filePath) {
   }
   // Streamed through one buffer rather than read whole, so that a file larger
   // than the free memory can still be checksummed.
-  auto buffer = std::make_unique_for_overwrite<char[]>(kReadBufferSize);
+  auto buffer = std::make_unique<char[]>(kReadBufferSize);
   for (;;) {
     ReadResult piece = opened.file->read(std::span(buffer.get(), kReadBufferSize));
     if (piece.errorNumber != 0) {
