@@ -7,8 +7,7 @@
 #include <string>
 #include <string_view>
 
-std::wstring utf8ToUtf16(std::string_view text);
-std::string utf16ToUtf8(std::wstring_view text);
+#include "utf16_win.h"
 
 // Of standard error only this much of the start and of the end is kept.
 inline constexpr std::size_t standardErrorKept = 32 * 1024;

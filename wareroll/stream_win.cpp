@@ -1,5 +1,7 @@
 #include "stream.h"
 
+#include "utf16_win.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -31,14 +33,10 @@ size_t chunkEnd(std::string_view text, size_t start) {
 }
 
 void writeConsole(HANDLE console, std::string_view text) {
-  std::wstring wide;
   for (size_t start = 0; start < text.size();) {
     size_t end = chunkEnd(text, start);
-    int bytes = static_cast<int>(end - start);
-    int length = MultiByteToWideChar(CP_UTF8, 0, text.data() + start, bytes, nullptr, 0);
-    wide.resize(length);
-    MultiByteToWideChar(CP_UTF8, 0, text.data() + start, bytes, wide.data(), length);
-    for (const wchar_t *next = wide.data(), *stop = next + length; next < stop;) {
+    const std::wstring wide = utf8ToUtf16(text.substr(start, end - start));
+    for (const wchar_t *next = wide.data(), *stop = next + wide.size(); next < stop;) {
       DWORD written = 0;
       if (!WriteConsoleW(console, next, static_cast<DWORD>(stop - next), &written, nullptr) ||
           written == 0) {
