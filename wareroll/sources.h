@@ -23,8 +23,8 @@ struct SourceMember {
   std::vector<std::string> arguments;
   void (*split)(std::string_view line, Parts &parts);
   std::size_t partsNeeded;
-  bool skipsInstalledAppsLines; // lines beginning with the 14 bytes "Installed apps"
-  bool datesFromThirdPart;      // InstallDate = parseInstallDate(third part), else empty
+  bool skipsInstalledAppsLines = false; // lines beginning with the 14 bytes "Installed apps"
+  bool datesFromThirdPart = false;      // InstallDate = parseInstallDate(third part), else empty
   std::string sourceTag;
   std::string logMessage;
 };
