@@ -20,7 +20,6 @@ requirements=(
   "tmux tmux"
   "zsh zsh"
   "fish fish"
-  "setpriv util-linux"
   "python3 python3"
   "groff groff-base"
   "/usr/share/bash-completion/bash_completion bash-completion"
