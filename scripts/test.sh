@@ -42,11 +42,15 @@ if ((${#missing[@]})); then
   apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-cmake --workflow --preset native
-cmake --workflow --preset windows
+# The workflow presets' steps, with warnings as errors.
+for preset in native windows; do
+  cmake --preset "$preset" -DWARNINGS_AS_ERRORS=ON >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset"
+done
 
 if compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
-  cmake --preset fuzz >/dev/null
+  cmake --preset fuzz -DWARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build --preset fuzz
   scripts/fuzz.sh build/fuzz "${FUZZ_SECONDS:-30}"
 fi

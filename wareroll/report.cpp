@@ -13,17 +13,17 @@ namespace {
 // can size.
 constexpr std::array<unsigned char, 256> kEscapedLength = [] {
   std::array<unsigned char, 256> table{};
-  for (int byte = 0; byte < 0x20; ++byte) {
+  for (std::size_t byte = 0; byte < 0x20; ++byte) {
     table[byte] = 6; // \u00XX
   }
-  for (int byte = 0x20; byte < 0x80; ++byte) {
+  for (std::size_t byte = 0x20; byte < 0x80; ++byte) {
     table[byte] = 1;
   }
-  for (unsigned char byte : {'<', '>', '&'}) {
-    table[byte] = 6;
+  for (char byte : {'<', '>', '&'}) {
+    table[static_cast<unsigned char>(byte)] = 6;
   }
-  for (unsigned char byte : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) {
-    table[byte] = 2;
+  for (char byte : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) {
+    table[static_cast<unsigned char>(byte)] = 2;
   }
   return table;
 }();
@@ -171,7 +171,7 @@ std::string formatReport(const std::vector<Software> &softwareList) {
     } else {
       char *const start = writer.cursor;
       writer.escaped(software.Source);
-      writtenSource = std::string_view(start, writer.cursor - start);
+      writtenSource = std::string_view(start, static_cast<std::size_t>(writer.cursor - start));
       previousSource = &software.Source;
     }
     writer.copy(kNameKey);

@@ -15,11 +15,11 @@ enum class ByteClass : unsigned char {
 // White space of the field split: 0x09-0x0D and blank.
 constexpr std::array<ByteClass, 256> kFieldClass = [] {
   std::array<ByteClass, 256> table{};
-  for (int byte = 0x09; byte <= 0x0D; ++byte) {
+  for (std::size_t byte = 0x09; byte <= 0x0D; ++byte) {
     table[byte] = ByteClass::asciiSpace;
   }
   table[' '] = ByteClass::asciiSpace;
-  for (int byte = 0x80; byte < 0x100; ++byte) {
+  for (std::size_t byte = 0x80; byte < 0x100; ++byte) {
     table[byte] = ByteClass::highByte;
   }
   return table;
@@ -28,8 +28,8 @@ constexpr std::array<ByteClass, 256> kFieldClass = [] {
 // The pattern split's class: tab, line feed, form feed, carriage return and blank.
 constexpr std::array<bool, 256> kPatternSpace = [] {
   std::array<bool, 256> table{};
-  for (unsigned char byte : {'\t', '\n', '\f', '\r', ' '}) {
-    table[byte] = true;
+  for (char byte : {'\t', '\n', '\f', '\r', ' '}) {
+    table[static_cast<unsigned char>(byte)] = true;
   }
   return table;
 }();
