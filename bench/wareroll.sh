@@ -10,13 +10,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 build=${BUILD:-build/windows}
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
+source scripts/wine.sh
 
 if [[ ! -f $build/build.ninja ]]; then
   cmake --preset windows >/dev/null
 fi
 cmake --build "$build" --target wareroll fake_lister bench_passthrough >/dev/null
+find_wine "$build"
 programs=$(realpath "$build/wareroll")
 
 # A prefix of its own whose search path holds only the benchmark's folder, so

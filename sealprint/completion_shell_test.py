@@ -26,7 +26,9 @@ SHELLS = {
     "bash": (
         "bash --norc --noprofile",
         "PS1='$ '",
-        "source <(sealprint completion bash)",
+        # bash 3.2 (macOS's /bin/bash) cannot source a process substitution.
+        'if ((BASH_VERSINFO[0] < 4)); then eval "$(sealprint completion bash)";'
+        " else source <(sealprint completion bash); fi",
         # bash-completion's loader finds the file when present; else it is sourced.
         f"if [ -r {BASH_COMPLETION} ]; then XDG_DATA_DIRS={{prefix}}/share; source {BASH_COMPLETION};"
         " else source {prefix}/share/bash-completion/completions/sealprint; fi",
@@ -183,14 +185,14 @@ def main():
     if not os.access(os.path.join(tool_dir, "sealprint"), os.X_OK):
         sys.exit(f"FAIL: no sealprint program in {tool_dir}")
     missing = [program for program in ["tmux", *shells] if shutil.which(program) is None]
-    if missing:
-        sys.exit(
-            f"FAIL: {', '.join(missing)} not installed; scripts/test.sh installs them"
-            " (apt-get install tmux zsh fish)"
-        )
+    if "tmux" in missing:
+        shells = []
+    missing_note = f"SKIPPED: {', '.join(missing)} not installed (scripts/test.sh installs them)"
 
     failures = []
     for shell in shells:
+        if shell in missing:
+            continue
         with tempfile.TemporaryDirectory(prefix=f"sealprint-{shell}-") as work:
             try:
                 failures += check_shell(shell, tool_dir, prefix, work)
@@ -198,7 +200,10 @@ def main():
                 failures.append(f"{shell}: {error}")
     for failure in failures:
         print(f"FAIL {failure}")
-    sys.exit(1 if failures else 0)
+    if missing:
+        print(missing_note)
+    # 77: ctest's SKIP_RETURN_CODE for this test and install_test.sh.
+    sys.exit(1 if failures else 77 if missing else 0)
 
 
 if __name__ == "__main__":

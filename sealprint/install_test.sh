@@ -33,5 +33,9 @@ elif command -v groff >/dev/null; then
 fi
 ((status == 0)) && echo "ok   installed files in bin/, share/man/man1 and the shells' share/ folders"
 
-python3 "$source_dir/completion_shell_test.py" --prefix "$prefix" || status=1
+# 77 (some shell missing: ctest's SKIP_RETURN_CODE) is passed on unless something failed here.
+shells=0
+python3 "$source_dir/completion_shell_test.py" --prefix "$prefix" || shells=$?
+if ((status == 0 && shells == 77)); then exit 77; fi
+((shells == 0)) || status=1
 exit $status

@@ -1,0 +1,70 @@
+# shellcheck shell=bash
+# What the README's two commands need on Debian, installed with apt-get when
+# missing (through sudo when not root). Sourced by scripts/demo.sh and
+# scripts/test.sh, so both install the same things.
+
+# command-or-file (alternatives joined by |)  package
+requirements=(
+  "cmake cmake"
+  "ninja ninja-build"
+  "g++ g++"
+  "clang++ clang"
+  "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
+  # The names and folders that cmake/mingw-w64-x86_64.cmake searches.
+  "wine64|wine|/usr/lib/wine/wine64|/usr/lib/wine64/wine64 wine64"
+  "/usr/src/googletest/CMakeLists.txt googletest"
+  "/usr/include/openssl/evp.h libssl-dev"
+  "openssl openssl"
+  "sha256sum coreutils"
+  "script bsdutils"
+  "tmux tmux"
+  "zsh zsh"
+  "fish fish"
+  "python3 python3"
+  "groff groff-base"
+  "/usr/share/bash-completion/bash_completion bash-completion"
+  "yamllint yamllint"
+)
+
+# libFuzzer's runtime for the clang that the fuzz preset uses; it ships apart from clang.
+# Prints where it must be; fails when it is not there.
+fuzzer_runtime() {
+  command -v clang++ >/dev/null || { echo "no clang++"; return 1; }
+  local runtime
+  runtime="$(clang++ -print-runtime-dir)/libclang_rt.fuzzer-x86_64.a"
+  echo "$runtime"
+  [[ -e $runtime ]]
+}
+
+as_root() {
+  if ((EUID == 0)); then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "need root, or sudo, to run: $*" >&2
+    return 1
+  fi
+}
+
+install_requirements() {
+  local requirement what package alternative missing=()
+  for requirement in "${requirements[@]}"; do
+    read -r what package <<<"$requirement"
+    local found=
+    IFS='|' read -ra alternatives <<<"$what"
+    for alternative in "${alternatives[@]}"; do
+      if [[ $alternative == /* ]]; then [[ -e $alternative ]] && found=1
+      else command -v "$alternative" >/dev/null && found=1; fi
+    done
+    [[ $found ]] || missing+=("$package")
+  done
+  fuzzer_runtime >/dev/null || missing+=(libclang-rt-dev)
+  ((${#missing[@]})) || return 0
+  echo "installing missing packages: ${missing[*]}"
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# Ninja builds on every core already; ctest runs one test at a time unless told.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
