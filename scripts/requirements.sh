@@ -62,8 +62,15 @@ install_requirements() {
   fuzzer_runtime >/dev/null || missing+=(libclang-rt-dev)
   ((${#missing[@]})) || return 0
   echo "installing missing packages: ${missing[*]}"
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  # apt's chatter is shown only when it fails.
+  local apt_log status=0
+  apt_log=$(mktemp)
+  { as_root apt-get update -qq &&
+      as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } \
+    >"$apt_log" 2>&1 || status=$?
+  ((status == 0)) || cat "$apt_log" >&2
+  rm -f "$apt_log"
+  return $status
 }
 
 # Ninja builds on every core already; ctest runs one test at a time unless told.
