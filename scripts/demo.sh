@@ -43,11 +43,13 @@ sample=$(realpath -m build/windows/sample)
 export WINEPREFIX=$sample/wineprefix
 bin=$sample/bin
 windows_bin="Z:${bin//\//\\}"
-if [[ ! -d $WINEPREFIX ]]; then
+marker=$sample/search-path
+if [[ $(cat "$marker" 2>/dev/null) != "$windows_bin" ]]; then
   mkdir -p "$sample"
-  quietly "$wine" wineboot --init
+  [[ -d $WINEPREFIX ]] || quietly "$wine" wineboot --init
   quietly "$wine" reg add 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
     /v PATH /t REG_EXPAND_SZ /d "$windows_bin" /f
+  echo "$windows_bin" >"$marker"
 fi
 # Fresh each run: a stand-in counts its starts in NAME.args beside it.
 rm -rf "$bin" "$sample/work"
