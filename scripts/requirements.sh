@@ -72,6 +72,3 @@ install_requirements() {
   rm -f "$apt_log"
   return $status
 }
-
-# Ninja builds on every core already; ctest runs one test at a time unless told.
-export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/requirements.sh
 install_requirements
+# Ninja builds on every core already; ctest runs one test at a time unless told.
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 yamllint --strict .github/workflows .yamllint
 
