@@ -23,6 +23,9 @@ requirements=(
   "python3 python3"
   "groff groff-base"
   "/usr/share/bash-completion/bash_completion bash-completion"
+  "node nodejs"
+  "npm npm"
+  "make make"
 )
 missing=()
 for requirement in "${requirements[@]}"; do
@@ -40,6 +43,15 @@ if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The PowerShell grammar that parses the completion scripts, at the locked versions. tree-sitter's
+# prebuilt binary wants a newer libstdc++ than Debian 12 has, so its install script builds it
+# (node-gyp with g++, make and Debian's Node headers).
+tools=sealprint/test_tools
+if [[ ! -d $tools/node_modules || $tools/package-lock.json -nt $tools/node_modules/.package-lock.json ]]; then
+  echo "installing the npm packages of $tools"
+  (cd "$tools" && npm ci --no-audit --no-fund --loglevel=error)
 fi
 
 # The workflow presets' steps, with warnings as errors.
