@@ -3,6 +3,10 @@
 # whose toolchain looks for packages only below its own root), a download where the network allows.
 set(GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest source tree")
 option(GTEST_FETCH "Download GoogleTest when neither an installed copy nor a source tree is found" ON)
+# How a source tree or a download is built: GoogleTest alone, nothing installed.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 find_package(GTest QUIET)
 if(GTest_FOUND)
   if(GTest_DIR)
@@ -12,9 +16,6 @@ if(GTest_FOUND)
   endif()
 elseif(EXISTS "${GTEST_SOURCE_DIR}/CMakeLists.txt")
   message(STATUS "GoogleTest: built from ${GTEST_SOURCE_DIR}")
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory("${GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 elseif(GTEST_FETCH)
   set(GTEST_FETCH_REPOSITORY https://github.com/google/googletest.git)
@@ -27,9 +28,6 @@ elseif(GTEST_FETCH)
     GIT_REPOSITORY ${GTEST_FETCH_REPOSITORY}
     GIT_TAG ${GTEST_FETCH_TAG}
     GIT_SHALLOW TRUE)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   FetchContent_MakeAvailable(googletest)
 else()
   message(FATAL_ERROR "GoogleTest not found: install it (brew install googletest; apt-get install "
