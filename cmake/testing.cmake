@@ -1,12 +1,37 @@
-# GoogleTest from source, so the same tests build natively and for mingw-w64.
+# GoogleTest, the first of: an installed copy (a package manager's: Homebrew's, Debian's
+# libgtest-dev), a source tree (Debian's googletest, the one way for the mingw-w64 cross build,
+# whose toolchain looks for packages only below its own root), a download where the network allows.
 set(GTEST_SOURCE_DIR "/usr/src/googletest" CACHE PATH "GoogleTest source tree")
-if(EXISTS "${GTEST_SOURCE_DIR}/CMakeLists.txt")
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+option(GTEST_FETCH "Download GoogleTest when neither an installed copy nor a source tree is found" ON)
+# How a source tree or a download is built: GoogleTest alone, nothing installed.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+find_package(GTest QUIET)
+if(GTest_FOUND)
+  if(GTest_DIR)
+    message(STATUS "GoogleTest: the installed copy in ${GTest_DIR}")
+  else()
+    message(STATUS "GoogleTest: the installed copy ${GTEST_LIBRARY}")
+  endif()
+elseif(EXISTS "${GTEST_SOURCE_DIR}/CMakeLists.txt")
+  message(STATUS "GoogleTest: built from ${GTEST_SOURCE_DIR}")
   add_subdirectory("${GTEST_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
+elseif(GTEST_FETCH)
+  set(GTEST_FETCH_REPOSITORY https://github.com/google/googletest.git)
+  set(GTEST_FETCH_TAG v1.14.0)
+  message(STATUS "GoogleTest: none installed, fetching ${GTEST_FETCH_TAG} from "
+                 "${GTEST_FETCH_REPOSITORY} (without a network: install it, e.g. "
+                 "'brew install googletest', or configure with -DBUILD_TESTING=OFF)")
+  include(FetchContent)
+  FetchContent_Declare(googletest
+    GIT_REPOSITORY ${GTEST_FETCH_REPOSITORY}
+    GIT_TAG ${GTEST_FETCH_TAG}
+    GIT_SHALLOW TRUE)
+  FetchContent_MakeAvailable(googletest)
 else()
-  find_package(GTest REQUIRED)
+  message(FATAL_ERROR "GoogleTest not found: install it (brew install googletest; apt-get install "
+                      "googletest), set GTEST_SOURCE_DIR, or configure with -DBUILD_TESTING=OFF")
 endif()
 
 if(CMAKE_CROSSCOMPILING AND WIN32)

@@ -4,7 +4,8 @@ set -euo pipefail
 build=${1:?usage: fuzz.sh BUILD_DIR [SECONDS]}
 seconds=${2:-30}
 pids=()
-for fuzzer in "$build"/wareroll/wareroll_fuzz "$build"/sealprint/arguments_fuzz; do
+for fuzzer in "$build"/wareroll/wareroll_fuzz "$build"/sealprint/arguments_fuzz \
+    "$build"/sealprint/option_values_fuzz; do
   name=$(basename "$fuzzer")
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"

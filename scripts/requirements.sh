@@ -24,6 +24,10 @@ requirements=(
   "groff groff-base"
   "/usr/share/bash-completion/bash_completion bash-completion"
   "yamllint yamllint"
+  # The PowerShell grammar test: npm packages, one of them built by node-gyp.
+  "node nodejs"
+  "npm npm"
+  "make make"
 )
 
 # libFuzzer's runtime for the clang that the fuzz preset uses; it ships apart from clang.

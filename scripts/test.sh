@@ -10,6 +10,17 @@ export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 yamllint --strict .github/workflows .yamllint
 
+# The PowerShell grammar that parses the completion scripts, at the locked versions. tree-sitter's
+# prebuilt binary wants a newer libstdc++ than Debian 12 has, so its install script builds it
+# (node-gyp with g++, make and Debian's Node headers). Debian's node-gyp keeps gyp in Debian's
+# Python, which another python3 first on PATH would not see.
+tools=sealprint/test_tools
+if [[ ! -d $tools/node_modules || $tools/package-lock.json -nt $tools/node_modules/.package-lock.json ]]; then
+  echo "installing the npm packages of $tools"
+  [[ -x /usr/bin/python3 ]] && export PYTHON=/usr/bin/python3
+  (cd "$tools" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
 # The workflow presets' steps, with warnings as errors.
 for preset in native windows; do
   cmake --preset "$preset" -DWARNINGS_AS_ERRORS=ON >/dev/null

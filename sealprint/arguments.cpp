@@ -7,50 +7,33 @@
 #include <optional>
 #include <string_view>
 
+#include "argument_scanner.h"
 #include "completion.h"
+#include "list_reader.h"
 #include "options.h"
 #include "quoting.h"
 
-// Written by hand: the grammar, the value readers and every text are fixed byte for byte.
+// Written by hand: the grammar, the boolean reader and every text are fixed byte for byte.
 
 namespace {
 
 constexpr std::string_view kUseLine = "sealprint [file]";
 constexpr std::string_view kShortDescription = "Calculate SHA256 checksum of tar files";
 constexpr std::size_t kExpectedPositionalCount = 1;
-// Groups such as -test.v belong to test harnesses and pass without a word.
-constexpr std::string_view kTestGroupPrefix = "test.";
 
 using Arguments = std::vector<std::string>;
 // An error text of the parser; empty when the step succeeded.
 using ParseError = std::optional<std::string>;
-
-const OptionDefinition *findLongOption(std::string_view name) {
-  const auto found =
-      std::find_if(std::begin(kOptions), std::end(kOptions),
-                   [&](const OptionDefinition &option) { return option.longName == name; });
-  return found == std::end(kOptions) ? nullptr : found;
-}
-
-const OptionDefinition *findShorthand(char letter) {
-  if (letter == '\0') {
-    return nullptr; // the table marks "no shorthand" with NUL
-  }
-  const auto found =
-      std::find_if(std::begin(kOptions), std::end(kOptions),
-                   [&](const OptionDefinition &option) { return option.shorthand == letter; });
-  return found == std::end(kOptions) ? nullptr : found;
-}
 
 std::size_t optionIndex(const OptionDefinition &option) {
   return static_cast<std::size_t>(&option - std::begin(kOptions));
 }
 
 std::size_t optionIndex(std::string_view longName) {
-  return optionIndex(*findLongOption(longName));
+  return optionIndex(*findLongOption(kOptions, longName));
 }
 
-// --- value readers -------------------------------------------------------------------------
+// --- the boolean reader ------------------------------------------------------------------
 
 std::optional<bool> readBoolean(std::string_view text) {
   static constexpr std::string_view kTrueWords[] = {"1", "t", "T", "TRUE", "true", "True"};
@@ -66,131 +49,6 @@ std::optional<bool> readBoolean(std::string_view text) {
 
 std::string booleanReaderMessage(std::string_view text) {
   return "parsing " + quoteText(text) + ": invalid syntax";
-}
-
-struct ListReading {
-  std::vector<std::string> fields;
-  ParseError error;
-};
-
-// Hands out the lines of a text one by one, each with its line end as one "\n" (a "\r\n" is
-// shortened, a "\r" that ends the text dropped), and counts the lines that hold anything.
-class LineSource {
-public:
-  explicit LineSource(std::string_view text) : rest(text) {}
-
-  // The next line; empty at the end of the text.
-  std::string_view next() {
-    if (rest.empty()) {
-      return {};
-    }
-    const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
-    rest.remove_prefix(line.size());
-    if (line.ends_with("\r\n")) {
-      pending = std::string(line.substr(0, line.size() - 2)) + '\n';
-      line = pending;
-    } else if (line.ends_with('\r') && end == std::string_view::npos) {
-      line.remove_suffix(1);
-    }
-    if (!line.empty()) {
-      ++lineNumber;
-    }
-    return line;
-  }
-
-  int currentLine() const { return lineNumber; }
-
-private:
-  std::string_view rest;
-  std::string pending;
-  int lineNumber = 0;
-};
-
-bool isLineEnd(std::string_view line) {
-  return line.empty() || line == "\n";
-}
-
-std::string_view withoutLineEnd(std::string_view line) {
-  return line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;
-}
-
-ListReading listReaderError(int line, std::size_t column, std::string_view reason) {
-  return {{},
-          "parse error on line " + std::to_string(line) + ", column " + std::to_string(column) +
-              ": " + std::string(reason)};
-}
-
-constexpr std::string_view kBareQuote = "bare \" in non-quoted-field";
-constexpr std::string_view kBadQuotedField = "extraneous or missing \" in quoted-field";
-
-// Reads the first record of `value` as comma-separated fields with RFC 4180 quoting. Empty lines
-// before the record are skipped; a value with no record at all adds no field, like the empty
-// value. Columns count bytes from 1 on the line where the fault lies; a quoted field may run
-// over several lines.
-ListReading readListValue(std::string_view value) {
-  LineSource lines(value);
-  std::string_view line = lines.next();
-  while (line == "\n") {
-    line = lines.next();
-  }
-  ListReading reading;
-  if (line.empty()) {
-    return reading;
-  }
-  std::size_t column = 1;
-  while (true) {
-    if (line.empty() || line.front() != '"') {
-      const std::size_t comma = line.find(',');
-      const std::string_view field =
-          comma == std::string_view::npos ? withoutLineEnd(line) : line.substr(0, comma);
-      if (const std::size_t quote = field.find('"'); quote != std::string_view::npos) {
-        return listReaderError(lines.currentLine(), column + quote, kBareQuote);
-      }
-      reading.fields.emplace_back(field);
-      if (comma == std::string_view::npos) {
-        return reading;
-      }
-      line.remove_prefix(comma + 1);
-      column += comma + 1;
-      continue;
-    }
-    line.remove_prefix(1);
-    column += 1;
-    std::string field;
-    while (true) {
-      const std::size_t quote = line.find('"');
-      if (quote != std::string_view::npos) {
-        field += line.substr(0, quote);
-        line.remove_prefix(quote + 1);
-        column += quote + 1;
-        if (line.starts_with('"')) {
-          field += '"';
-          line.remove_prefix(1);
-          column += 1;
-        } else if (line.starts_with(',')) {
-          line.remove_prefix(1);
-          column += 1;
-          break;
-        } else if (isLineEnd(line)) {
-          reading.fields.push_back(std::move(field));
-          return reading;
-        } else {
-          return listReaderError(lines.currentLine(), column - 1, kBadQuotedField);
-        }
-      } else if (!line.empty()) {
-        field += line;
-        column += line.size();
-        line = lines.next();
-        if (!line.empty()) {
-          column = 1;
-        }
-      } else {
-        return listReaderError(lines.currentLine(), column, kBadQuotedField);
-      }
-    }
-    reading.fields.push_back(std::move(field));
-  }
 }
 
 // --- the options' storage ------------------------------------------------------------------
@@ -252,126 +110,45 @@ Arguments::const_iterator afterIndex(const Arguments &args, std::size_t index) {
   return std::next(args.begin(), static_cast<std::ptrdiff_t>(index + 1));
 }
 
-bool isOptionArgument(std::string_view argument) {
-  return argument.size() > 1 && argument.front() == '-';
-}
-
-// `--name`, `--name=value`; `next` indexes the argument and moves past what it used.
-ParseError parseLongOption(const Arguments &args, std::size_t &next, ParseState &state) {
-  const std::string &argument = args[next++];
-  const std::string_view body = std::string_view(argument).substr(2);
-  if (body.starts_with('-') || body.starts_with('=')) {
-    return "bad flag syntax: " + argument;
-  }
-  const std::size_t equals = body.find('=');
-  const std::string_view name = body.substr(0, equals);
-  const OptionDefinition *option = findLongOption(name);
-  if (option == nullptr) {
-    return "unknown flag: --" + std::string(name);
-  }
-  if (equals != std::string_view::npos) {
-    return setOption(*option, body.substr(equals + 1), state);
-  }
-  if (option->kind == OptionKind::Boolean) {
-    return setOption(*option, "true", state);
-  }
-  if (next == args.size()) {
-    return "flag needs an argument: " + argument;
-  }
-  return setOption(*option, args[next++], state);
-}
-
-// `-abc`, `-e=value`, `-evalue`, `-e value`; `next` as for parseLongOption.
-ParseError parseLetterGroup(const Arguments &args, std::size_t &next, ParseState &state) {
-  std::string_view letters = std::string_view(args[next++]).substr(1);
-  if (letters.starts_with(kTestGroupPrefix)) {
-    return std::nullopt;
-  }
-  while (!letters.empty()) {
-    const char letter = letters.front();
-    const OptionDefinition *option = findShorthand(letter);
-    if (option == nullptr) {
-      return "unknown shorthand flag: " + quoteLetter(static_cast<unsigned char>(letter)) +
-             " in -" + std::string(letters);
+// Takes the arguments left to right; the first error ends the parsing. `valueWords`, when given,
+// learns which words were read and which of them were options' separate values.
+ParseError parseArguments(const Arguments &args, ParseState &state,
+                          std::vector<bool> *valueWords = nullptr) {
+  for (ArgumentScanner scanner(args); !scanner.atEnd();) {
+    const ScannedWord word = scanner.scan();
+    if (valueWords != nullptr) {
+      valueWords->push_back(word.kind == WordKind::OptionValue);
     }
-    if (letters.size() > 2 && letters[1] == '=') {
-      return setOption(*option, letters.substr(2), state);
+    if (word.kind == WordKind::Positional) {
+      state.positionals.emplace_back(word.text);
     }
-    if (option->kind == OptionKind::Boolean) {
-      if (ParseError error = setOption(*option, "true", state)) {
+    for (const OptionSetting &setting : word.settings) {
+      if (ParseError error = setOption(*setting.option, setting.value, state)) {
         return error;
       }
-      letters.remove_prefix(1);
-      continue;
     }
-    if (letters.size() > 1) {
-      return setOption(*option, letters.substr(1), state);
-    }
-    if (next == args.size()) {
-      return "flag needs an argument: " + quoteLetter(static_cast<unsigned char>(letter)) +
-             " in -" + std::string(letters);
-    }
-    return setOption(*option, args[next++], state);
-  }
-  return std::nullopt;
-}
-
-// Takes the arguments left to right; the first error ends the parsing.
-ParseError parseArguments(const Arguments &args, ParseState &state) {
-  for (std::size_t next = 0; next < args.size();) {
-    const std::string &argument = args[next];
-    if (argument == "--") {
-      state.positionals.insert(state.positionals.end(), afterIndex(args, next), args.end());
-      return std::nullopt;
-    }
-    if (!isOptionArgument(argument)) {
-      state.positionals.push_back(argument);
-      ++next;
-      continue;
-    }
-    const ParseError error = argument[1] == '-' ? parseLongOption(args, next, state)
-                                                : parseLetterGroup(args, next, state);
-    if (error) {
-      return error;
+    if (!word.error.empty()) {
+      return word.error;
     }
   }
   return std::nullopt;
 }
 
-// Whether the option argument leaves its value to the next argument (`--exclude`, `-e`, `-he`).
-bool takesSeparateValue(std::string_view argument) {
-  if (argument.starts_with("--")) {
-    const OptionDefinition *option = findLongOption(argument.substr(2));
-    return option != nullptr && option->kind == OptionKind::StringList;
-  }
-  std::string_view letters = argument.substr(1);
-  if (letters.starts_with(kTestGroupPrefix)) {
-    return false;
-  }
-  for (; !letters.empty(); letters.remove_prefix(1)) {
-    const OptionDefinition *option = findShorthand(letters.front());
-    if (option == nullptr || (letters.size() > 2 && letters[1] == '=')) {
-      return false;
+// The first argument that is neither an option nor an option's separate value, before any "--";
+// errors are passed over. `valueWords` as for parseArguments.
+std::optional<std::size_t> firstWord(const Arguments &args,
+                                     std::vector<bool> *valueWords = nullptr) {
+  for (ArgumentScanner scanner(args); !scanner.atEnd();) {
+    const std::size_t index = scanner.position();
+    const ScannedWord word = scanner.scan();
+    if (valueWords != nullptr) {
+      valueWords->push_back(word.kind == WordKind::OptionValue);
     }
-    if (option->kind == OptionKind::StringList) {
-      return letters.size() == 1;
-    }
-  }
-  return false;
-}
-
-// The first argument that is neither an option nor an option's separate value, before any "--".
-std::optional<std::size_t> firstWord(const Arguments &args) {
-  for (std::size_t index = 0; index < args.size(); ++index) {
-    const std::string &argument = args[index];
-    if (argument == "--") {
+    if (word.kind == WordKind::Separator) {
       return std::nullopt;
     }
-    if (!isOptionArgument(argument)) {
+    if (word.kind == WordKind::Positional) {
       return index;
-    }
-    if (takesSeparateValue(argument)) {
-      ++index;
     }
   }
   return std::nullopt;
@@ -430,6 +207,18 @@ std::string usageText() {
 
 std::string helpText() {
   return std::string(kShortDescription) + "\n\n" + usageText();
+}
+
+std::vector<bool> optionValueWords(const std::vector<std::string> &args) {
+  std::vector<bool> valueWords;
+  if (const std::optional<std::size_t> word = firstWord(args, &valueWords);
+      word && isReservedWord(args[*word])) {
+    return valueWords;
+  }
+  valueWords.clear();
+  ParseState state;
+  parseArguments(args, state, &valueWords);
+  return valueWords;
 }
 
 Outcome parseCommandLine(const std::vector<std::string> &args) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "argument_scanner.h"
 #include "options.h"
 
 // Request protocol between the scripts and `sealprint __complete WORDS...`:
@@ -217,40 +218,6 @@ bool startsWith(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-const OptionDefinition *findLong(std::string_view name) {
-  auto found = std::ranges::find(kOptions, name, &OptionDefinition::longName);
-  return found == std::end(kOptions) ? nullptr : &*found;
-}
-
-const OptionDefinition *findShorthand(char letter) {
-  auto found = std::ranges::find(kOptions, letter, &OptionDefinition::shorthand);
-  return found == std::end(kOptions) ? nullptr : &*found;
-}
-
-// Whether the option word `word` leaves its value to the next word, read the
-// way the parser reads it (-e x, --exclude x, -he x; not -ex, -e=x, --exclude=x).
-bool takesNextWord(std::string_view word) {
-  if (startsWith(word, "--")) {
-    const OptionDefinition *option = findLong(word.substr(2));
-    return word.find('=') == std::string_view::npos && option &&
-           option->kind == OptionKind::StringList;
-  }
-  std::string_view letters = word.substr(1);
-  if (startsWith(letters, "test.")) {
-    return false;
-  }
-  for (std::size_t i = 0; i < letters.size(); ++i) {
-    const OptionDefinition *option = findShorthand(letters[i]);
-    if (!option || (i + 1 < letters.size() && letters[i + 1] == '=')) {
-      return false;
-    }
-    if (option->kind == OptionKind::StringList) {
-      return i + 1 == letters.size();
-    }
-  }
-  return false;
-}
-
 // Where the word under the cursor stands, given the words before it.
 struct Position {
   bool afterSeparator = false;
@@ -259,18 +226,21 @@ struct Position {
   int positionals = 0;
 };
 
+// Reads the words as the parser does, so that a value is completed exactly where the parser
+// would take one.
 Position locate(std::span<const std::string> before) {
   Position position;
-  for (const std::string &word : before) {
-    if (position.valueExpected) {
-      position.valueExpected = false;
-    } else if (!position.afterSeparator && word == "--") {
+  ArgumentScanner scanner(before);
+  while (!scanner.atEnd()) {
+    const ScannedWord word = scanner.scan();
+    position.valueExpected = word.valueFromNext != nullptr;
+    if (word.kind == WordKind::Separator) {
       position.afterSeparator = true;
-    } else if (!position.afterSeparator && word.size() > 1 && word[0] == '-') {
-      position.valueExpected = !position.inCompletionCommand && takesNextWord(word);
-    } else {
-      if (position.positionals == 0 && !position.afterSeparator && word == kCompletionWord) {
+    } else if (word.kind == WordKind::Positional) {
+      if (position.positionals == 0 && !word.afterSeparator && word.text == kCompletionWord) {
         position.inCompletionCommand = true;
+        // The completion command's own options take no value.
+        scanner = ArgumentScanner(before.subspan(scanner.position()), {});
       }
       ++position.positionals;
     }
@@ -381,6 +351,10 @@ Outcome completionCommand(const std::vector<std::string> &rest) {
 }
 
 } // namespace
+
+bool completesOptionValue(std::span<const std::string> before) {
+  return locate(before).valueExpected;
+}
 
 bool isReservedWord(std::string_view word) {
   return word == kCompletionWord || word == kRequestWord || word == kRequestNoDescWord;

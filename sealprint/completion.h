@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,3 +14,7 @@ bool isReservedWord(std::string_view word);
 
 // Runs the reserved command `word`; `rest` holds the arguments after it, in order.
 Outcome runReservedCommand(std::string_view word, const std::vector<std::string> &rest);
+
+// Whether completion takes the word after `before` for an option's value, which it completes with
+// file names alone.
+bool completesOptionValue(std::span<const std::string> before);

@@ -44,6 +44,8 @@ TEST(CompletionRequest, AnswersCandidatesAndDirective) {
       {{"--exclude=a", ""}, kCompletionCandidate + kFilesOnly},
       {{"-e", "x", "co"}, kCompletionCandidate + kFilesOnly},
       {{"--sorted", ""}, kCompletionCandidate + kFilesOnly},
+      // A NUL byte names no option, so the e after it is never reached.
+      {{std::string("-\0e", 3), ""}, kCompletionCandidate + kFilesOnly},
       // Only one path is taken; options may still follow it.
       {{"data.tar", ""}, kNothing},
       {{"data.tar", "--so"}, "--sorted\tSort entries before calculating checksum\n:0\n"},
