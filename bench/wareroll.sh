@@ -10,7 +10,8 @@
 #   winget-blanks winget: one line of 100 MB, words between runs of 1 to 8 blanks
 #   six           all six programs, about 300 lines each, as a real machine prints them
 #
-# usage: bench/wareroll.sh [RUNS [CASE...]]   (BUILD=folder to use another windows build)
+# usage: bench/wareroll.sh [RUNS [CASE...]]
+#   BUILD=folder: another windows build; WAREROLL=file: another wareroll.exe, e.g. an older one
 # Targets: wall ratio <= 1.5 and peak <= 3.5x the listing on the large cases;
 # six: within 40 ms of the launcher running the six programs in turn.
 set -euo pipefail
@@ -28,6 +29,7 @@ if [[ ! -f $build/build.ninja ]]; then
 fi
 cmake --build "$build" --target wareroll fake_lister bench_passthrough >/dev/null
 programs=$(realpath "$build/wareroll")
+wareroll=$(realpath "${WAREROLL:-$programs/wareroll.exe}")
 
 # A prefix of its own whose search path holds only the benchmark's folder, so
 # that Wine's stub powershell and the other listing programs stay missing.
@@ -162,7 +164,7 @@ for case_name in "${cases[@]}"; do
   [[ $case_name == six ]] && case_runs=$((runs * 3))
 
   # Check once that the run does the real work before timing it.
-  (cd "$work/current" && "$wine" "$programs/wareroll.exe" >"$work/report.json" 2>"$work/stderr.txt")
+  (cd "$work/current" && "$wine" "$wareroll" >"$work/report.json" 2>"$work/stderr.txt")
   records=$(grep -c '^  {' "$work/report.json" || true)
   report_bytes=$(stat -c %s "$work/report.json")
   log_lines=$(wc -l <"$work/stderr.txt")
@@ -171,7 +173,7 @@ for case_name in "${cases[@]}"; do
 
   wareroll_times=() passthrough_times=() wareroll_peaks=() passthrough_peaks=() differences=()
   for ((run = 0; run < case_runs; ++run)); do
-    read -r seconds peak < <(measure "$wine" "$programs/wareroll.exe")
+    read -r seconds peak < <(measure "$wine" "$wareroll")
     wareroll_times+=("$seconds") wareroll_peaks+=("$peak")
     read -r other other_peak < <(measure "$wine" "$programs/bench_passthrough.exe" "${launched[@]}")
     passthrough_times+=("$other") passthrough_peaks+=("$other_peak")

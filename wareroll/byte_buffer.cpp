@@ -33,6 +33,7 @@ ByteBuffer &ByteBuffer::operator=(ByteBuffer &&other) noexcept {
     size_ = std::exchange(other.size_, 0);
     committed_ = std::exchange(other.committed_, 0);
     reserved_ = std::exchange(other.reserved_, 0);
+    discarded_ = std::exchange(other.discarded_, 0);
     wantedReservation_ = other.wantedReservation_;
   }
   return *this;
@@ -43,7 +44,7 @@ void ByteBuffer::release() {
     address_space::release(base_, reserved_);
   }
   base_ = nullptr;
-  size_ = committed_ = reserved_ = 0;
+  size_ = committed_ = reserved_ = discarded_ = 0;
 }
 
 char *ByteBuffer::spare(std::size_t count) {
@@ -67,13 +68,15 @@ char *ByteBuffer::spare(std::size_t count) {
       }
       throw std::bad_alloc();
     }
-    if (size_ != 0) {
-      std::memcpy(fresh, base_, size_);
+    if (size_ > discarded_) {
+      std::memcpy(fresh + discarded_, base_ + discarded_, size_ - discarded_);
     }
     const std::size_t size = size_;
+    const std::size_t discarded = discarded_;
     release();
     base_ = fresh;
     size_ = size;
+    discarded_ = discarded;
     reserved_ = reservation;
     wantedReservation_ = reservation;
   } else {
@@ -92,4 +95,13 @@ void ByteBuffer::append(std::string_view text) {
   }
   std::memcpy(spare(text.size()), text.data(), text.size());
   grow(text.size());
+}
+
+void ByteBuffer::discardFront(std::size_t count) {
+  const std::size_t page = address_space::pageSize();
+  const std::size_t end = std::min(count, size_) / page * page;
+  if (end > discarded_) {
+    address_space::decommit(base_ + discarded_, end - discarded_);
+    discarded_ = end;
+  }
 }

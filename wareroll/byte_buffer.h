@@ -31,6 +31,11 @@ public:
   void grow(std::size_t count) { size_ += count; }
   void append(std::string_view text);
 
+  // Gives the whole pages among the first `count` bytes back to the system, for a reader done
+  // with them; reading them afterwards is an error. `size` and the bytes after them stay.
+  void discardFront(std::size_t count);
+  std::size_t discarded() const { return discarded_; }
+
 private:
   void release();
 
@@ -38,7 +43,9 @@ private:
   std::size_t size_ = 0;
   std::size_t committed_ = 0;
   std::size_t reserved_ = 0;
-  std::size_t wantedReservation_ = std::size_t{64} << 30;
+  std::size_t discarded_ = 0;
+  // Far beyond any real listing or report, yet small: Wine keeps a byte per reserved page.
+  std::size_t wantedReservation_ = std::size_t{4} << 30;
 };
 
 // The platform's virtual memory, in byte_buffer_win.cpp and byte_buffer_posix.cpp. Sizes are
@@ -47,5 +54,6 @@ namespace address_space {
 std::size_t pageSize();
 char *reserve(std::size_t size); // nullptr when it cannot
 bool commit(char *start, std::size_t size);
+void decommit(char *start, std::size_t size); // back to reserved, inaccessible
 void release(char *start, std::size_t size);
 } // namespace address_space

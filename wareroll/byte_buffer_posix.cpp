@@ -19,6 +19,11 @@ bool commit(char *start, std::size_t size) {
   return mprotect(start, size, PROT_READ | PROT_WRITE) == 0;
 }
 
+void decommit(char *start, std::size_t size) {
+  // A fresh inaccessible mapping in place drops the pages, as decommitting does on Windows.
+  mmap(start, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0);
+}
+
 void release(char *start, std::size_t size) {
   munmap(start, size);
 }

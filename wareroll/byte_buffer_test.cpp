@@ -55,6 +55,31 @@ TEST(ByteBuffer, OutgrowsASmallReservationKeepingItsBytes) {
   EXPECT_EQ(buffer.view(), expected);
 }
 
+TEST(ByteBuffer, DiscardsOnlyWholePagesBeforeTheMark) {
+  ByteBuffer buffer;
+  appendBytes(buffer, 3 << 20, 'a');
+  buffer.append("tail");
+  const std::size_t mark = (3 << 20) - 10;
+  buffer.discardFront(mark);
+  EXPECT_GT(buffer.discarded(), mark - (64 << 10));
+  EXPECT_LE(buffer.discarded(), mark);
+  EXPECT_EQ(buffer.discarded() % address_space::pageSize(), 0u);
+  EXPECT_EQ(buffer.view().substr(mark), std::string(10, 'a') + "tail");
+  buffer.discardFront(100); // behind what is gone already: nothing changes
+  EXPECT_LE(buffer.discarded(), mark);
+}
+
+// A move after a discard copies only the bytes that are still there.
+TEST(ByteBuffer, OutgrowsItsReservationAfterADiscard) {
+  ByteBuffer buffer(std::size_t{1} << 20);
+  appendBytes(buffer, 1 << 19, 'a');
+  buffer.append("kept");
+  buffer.discardFront(1 << 19);
+  appendBytes(buffer, 2 << 20, 'b');
+  EXPECT_EQ(buffer.view().substr(1 << 19, 5), "keptb");
+  EXPECT_EQ(buffer.size(), (1u << 19) + 4 + (2u << 20));
+}
+
 TEST(ByteBuffer, MovesOwnership) {
   ByteBuffer first(std::string_view("kept"));
   ByteBuffer second(std::move(first));

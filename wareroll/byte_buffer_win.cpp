@@ -21,6 +21,10 @@ bool commit(char *start, std::size_t size) {
   return VirtualAlloc(start, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
 }
 
+void decommit(char *start, std::size_t size) {
+  VirtualFree(start, size, MEM_DECOMMIT);
+}
+
 void release(char *start, std::size_t) {
   VirtualFree(start, 0, MEM_RELEASE);
 }

@@ -61,10 +61,21 @@ namespace {
 
 constexpr std::string_view kInstalledAppsHeading = "Installed apps";
 
-void parseListing(const SourceMember &member, std::string_view output, const RecordSink &record) {
+// Parsed lines are dead once their records are written: their pages go back as the parse moves
+// on, so a large listing and its report are never held whole at the same time.
+constexpr std::size_t kDiscardStep = std::size_t{1} << 20;
+
+void parseListing(const SourceMember &member, ByteBuffer &output, const RecordSink &record) {
+  const std::string_view text = output.view();
   std::array<std::string_view, kMostPartsNeeded> parts;
   const std::span<std::string_view> needed(parts.data(), member.partsNeeded);
-  forEachLine(output, [&](std::string_view line) {
+  std::size_t kept = 0;
+  forEachLine(text, [&](std::string_view line) {
+    const auto lineStart = static_cast<std::size_t>(line.data() - text.data());
+    if (lineStart - kept >= kDiscardStep) {
+      output.discardFront(lineStart);
+      kept = lineStart;
+    }
     if (member.skipsInstalledAppsLines && line.starts_with(kInstalledAppsHeading)) {
       return;
     }
@@ -82,12 +93,12 @@ void parseListing(const SourceMember &member, std::string_view output, const Rec
 
 void enumerateSource(const SourceMember &member, const CommandRunner &runner, const LogSink &log,
                      const RecordSink &record) {
-  const CommandResult result = runner(member.program, member.arguments);
+  CommandResult result = runner(member.program, member.arguments);
   if (result.error) {
     log(member.logMessage + " " + *result.error);
     return;
   }
-  parseListing(member, result.output.view(), record);
+  parseListing(member, result.output, record);
 }
 
 void enumerateSources(const CommandRunner &runner, const LogSink &log, const RecordSink &record) {

@@ -219,6 +219,25 @@ TEST(EnumerateSource, LinesOfSeparatorsGiveOnlyTheirFirstParts) {
   }
 }
 
+// The parsed part of a listing is given back while the rest is read: every record of a listing
+// far longer than one step still comes out whole.
+TEST(EnumerateSource, ReadsEveryLineOfAListingLongerThanItKeeps) {
+  std::string output;
+  for (int index = 0; index < 400'000; ++index) {
+    output += "Package." + std::to_string(index) + " " + std::to_string(index % 7) + ".0\r\n";
+  }
+  FakeSystem system;
+  system.results[kNuGet] = {output, std::nullopt};
+  Records records;
+  enumerateSource(member("enumerateNuGet"), system.runner(), system.log(), collectInto(records));
+  ASSERT_EQ(records.size(), 400'000u);
+  for (int index : {0, 1, 150'000, 399'999}) {
+    EXPECT_EQ(records[static_cast<std::size_t>(index)],
+              (std::vector<std::string>{"nuget", "Package." + std::to_string(index),
+                                        std::to_string(index % 7) + ".0", ""}));
+  }
+}
+
 TEST(FailedSource, GivesOneLogLineAndNoRecord) {
   const SourceMember &nuget = member("enumerateNuGet");
   FakeSystem system;
