@@ -23,6 +23,7 @@ requirements=(
   "python3 python3"
   "groff groff-base"
   "/usr/share/bash-completion/bash_completion bash-completion"
+  "/usr/include/nlohmann/json.hpp nlohmann-json3-dev" # the fuzz preset's report check
 )
 missing=()
 for requirement in "${requirements[@]}"; do

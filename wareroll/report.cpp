@@ -86,8 +86,10 @@ constexpr std::size_t kMostEscapedPerByte = 6;
 struct BufferWriter {
   char *cursor;
   void copy(const char *bytes, std::size_t length) {
-    std::memcpy(cursor, bytes, length);
-    cursor += length;
+    if (length != 0) { // an empty view may have no storage at all
+      std::memcpy(cursor, bytes, length);
+      cursor += length;
+    }
   }
   void copy(std::string_view text) { copy(text.data(), text.size()); }
   void escaped(std::string_view text) { escapeInto(text, *this); }
