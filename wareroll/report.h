@@ -13,7 +13,7 @@ class ReportWriter {
 public:
   void add(const Software &software);
   // The complete standard-output text, final line feed included: "null\n" when no record was
-  // added, otherwise an indented array of one object per record. Adds nothing after this.
+  // added, otherwise an indented array of one object per record. For after the last `add`.
   std::string_view finish();
 
 private:

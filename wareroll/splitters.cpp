@@ -51,7 +51,7 @@ bool isUnicodeSpace(char32_t codePoint) {
 }
 
 // Length of the Unicode white-space character at the start of `text`, or 0.
-[[gnu::noinline]] std::size_t unicodeSpaceLength(std::string_view text) {
+std::size_t unicodeSpaceLength(std::string_view text) {
   char32_t codePoint = 0;
   const std::size_t length = decodeUtf8Sequence(text, codePoint);
   return length != 0 && isUnicodeSpace(codePoint) ? length : 0;
