@@ -24,7 +24,8 @@ ByteBuffer::~ByteBuffer() {
 ByteBuffer::ByteBuffer(ByteBuffer &&other) noexcept
     : base_(std::exchange(other.base_, nullptr)), size_(std::exchange(other.size_, 0)),
       committed_(std::exchange(other.committed_, 0)), reserved_(std::exchange(other.reserved_, 0)),
-      wantedReservation_(other.wantedReservation_) {}
+      discarded_(std::exchange(other.discarded_, 0)), wantedReservation_(other.wantedReservation_) {
+}
 
 ByteBuffer &ByteBuffer::operator=(ByteBuffer &&other) noexcept {
   if (this != &other) {
@@ -58,7 +59,8 @@ char *ByteBuffer::spare(std::size_t count) {
   const std::size_t page = address_space::pageSize();
   std::size_t wanted = roundUp(std::max({needed, committed_ + committed_ / 4, kLeastCommit}), page);
   if (needed > reserved_) {
-    // The one move: into a reservation that leaves room to grow as far again.
+    // Into a reservation at least twice the need, so that moves stay rare and all their
+    // copying together stays linear in the final size.
     const std::size_t reservation = roundUp(std::max(wantedReservation_, 2 * needed), page);
     char *const fresh = address_space::reserve(reservation);
     wanted = std::min(wanted, reservation);

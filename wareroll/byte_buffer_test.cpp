@@ -90,4 +90,18 @@ TEST(ByteBuffer, MovesOwnership) {
   EXPECT_EQ(first.view(), "kept more");
 }
 
+// What was given back stays given back in the buffer's new owner.
+TEST(ByteBuffer, MovesItsDiscardedFront) {
+  ByteBuffer first(std::size_t{1} << 20);
+  appendBytes(first, 1 << 19, 'a');
+  first.discardFront(1 << 19);
+  ByteBuffer second(std::move(first));
+  EXPECT_EQ(second.discarded(), std::size_t{1} << 19);
+  appendBytes(second, 2 << 20, 'b'); // past the reservation: copies only what is there
+  EXPECT_EQ(second.view().substr(1 << 19, 3), "bbb");
+  ByteBuffer third;
+  third = std::move(second);
+  EXPECT_EQ(third.discarded(), std::size_t{1} << 19);
+}
+
 } // namespace

@@ -19,6 +19,8 @@ using LogSink = std::function<void(const std::string &message)>;
 // Takes one record, whose views hold only during the call.
 using RecordSink = std::function<void(const Software &software)>;
 
+inline constexpr std::size_t kMostPartsNeeded = 4;
+
 // One listing source: everything in which the six sources differ.
 struct SourceMember {
   std::string name; // the enumerator this row stands for, e.g. enumerateWinget
@@ -31,8 +33,6 @@ struct SourceMember {
   std::string sourceTag;
   std::string logMessage;
 };
-
-inline constexpr std::size_t kMostPartsNeeded = 4;
 
 // The six sources, in the order in which they run and their records are reported.
 std::span<const SourceMember> sourceMembers();
