@@ -1,26 +1,22 @@
-// The benchmark's baseline: starts PROGRAM the way wareroll starts a listing
-// program (standard input from NUL, standard output on a pipe) and copies
-// everything it writes to this program's standard output, nothing more.
+// The benchmark's baseline: starts each PROGRAM in turn the way wareroll starts a listing
+// program (standard input from NUL, standard output on a pipe), holds everything they write
+// and hands it to this program's standard output in one write at the end, nothing more.
 //
-// usage: passthrough.exe PROGRAM [ARGUMENTS...]
+// usage: passthrough.exe PROGRAM...
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-int wmain(int argc, wchar_t **argv) {
-  if (argc < 2) {
-    return 2;
-  }
-  std::wstring commandLine;
-  for (int index = 1; index < argc; ++index) {
-    commandLine += (index > 1 ? L" " : L"") + std::wstring(argv[index]);
-  }
+namespace {
+
+bool runOne(const wchar_t *program, std::string &output) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE reader = nullptr;
   HANDLE writer = nullptr;
   if (!CreatePipe(&reader, &writer, &inheritable, 0)) {
-    return 3;
+    return false;
   }
   SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
   HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
@@ -32,26 +28,46 @@ int wmain(int argc, wchar_t **argv) {
   startup.hStdOutput = writer;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+  std::wstring commandLine = program;
+  if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &process)) {
-    return 4;
+    return false;
   }
   CloseHandle(writer);
   CloseHandle(nul);
-  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   std::vector<char> buffer(1 << 16);
   DWORD got = 0;
-  while (ReadFile(reader, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr) &&
-         got > 0) {
-    for (DWORD done = 0, written = 0; done < got; done += written) {
-      if (!WriteFile(output, buffer.data() + done, got - done, &written, nullptr) || written == 0) {
-        break;
-      }
-    }
+  while (ReadFile(reader, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+    output.append(buffer.data(), got);
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   CloseHandle(reader);
+  return true;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t **argv) {
+  if (argc < 2) {
+    return 2;
+  }
+  std::string output;
+  for (int index = 1; index < argc; ++index) {
+    if (!runOne(argv[index], output)) {
+      return 4;
+    }
+  }
+  const HANDLE standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  for (std::size_t done = 0; done < output.size();) {
+    DWORD written = 0;
+    const DWORD request = static_cast<DWORD>(std::min<std::size_t>(output.size() - done, 1u << 30));
+    if (!WriteFile(standardOutput, output.data() + done, request, &written, nullptr) ||
+        written == 0) {
+      break;
+    }
+    done += written;
+  }
   return 0;
 }

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 out=${OUT:-/tmp/wareroll_core_bench}
-core=(report.cpp splitters.cpp sources.cpp install_date.cpp)
+core=(byte_buffer.cpp byte_buffer_posix.cpp report.cpp splitters.cpp sources.cpp install_date.cpp)
 "${CXX:-c++}" -std=c++20 -O2 -g -Iwareroll -o "$out" bench/wareroll_core_bench.cpp \
   "${core[@]/#/wareroll/}"
 "$out" "$runs"

@@ -1,6 +1,7 @@
 // Times the platform-neutral part of wareroll on large listings: parsing one source's output
-// into records, and writing the report. Prints the best of several runs of each, and a hash of
-// every report so that a change to the code can be checked to leave the output unchanged.
+// and writing its records into the report, in one pass. Prints the best of several runs, and a
+// hash of every report so that a change to the code can be checked to leave the output
+// unchanged.
 
 #include <algorithm>
 #include <chrono>
@@ -91,27 +92,30 @@ const SourceMember &member(std::string_view name) {
 }
 
 void measure(std::string_view memberName, const std::string &listing, int runs) {
-  double bestParse = 1e9;
-  double bestFormat = 1e9;
+  double best = 1e9;
   std::size_t records = 0;
   std::uint64_t hash = 0;
   for (int run = 0; run < runs; ++run) {
-    std::string output = listing; // the runner hands over its own copy, as runCommand does
+    // The runner hands over the captured output, as runCommand does.
+    ByteBuffer output(listing);
     const CommandRunner runner = [&](const std::string &, const std::vector<std::string> &) {
       return CommandResult{std::move(output), std::nullopt};
     };
-    auto start = std::chrono::steady_clock::now();
-    std::vector<Software> softwareList =
-        enumerateSource(member(memberName), runner, [](const std::string &) {});
-    bestParse = std::min(bestParse, secondsSince(start));
-    start = std::chrono::steady_clock::now();
-    const std::string report = formatReport(softwareList);
-    bestFormat = std::min(bestFormat, secondsSince(start));
-    records = softwareList.size();
-    hash = fnv1a(report);
+    const auto start = std::chrono::steady_clock::now();
+    ReportWriter report;
+    records = 0;
+    enumerateSource(
+        member(memberName), runner, [](const std::string &) {},
+        [&](const Software &software) {
+          report.add(software);
+          ++records;
+        });
+    const std::string_view text = report.finish();
+    best = std::min(best, secondsSince(start));
+    hash = fnv1a(text);
   }
-  std::printf("%-24s %7zu records  parse %6.1f ms  format %6.1f ms  report %016llx\n",
-              std::string(memberName).c_str(), records, bestParse * 1e3, bestFormat * 1e3,
+  std::printf("%-24s %7zu records  parse and format %6.1f ms  report %016llx\n",
+              std::string(memberName).c_str(), records, best * 1e3,
               static_cast<unsigned long long>(hash));
 }
 

@@ -24,6 +24,8 @@ requirements=(
   "groff groff-base"
   "/usr/share/bash-completion/bash_completion bash-completion"
   "yamllint yamllint"
+  # The fuzzers' strict reading of the report.
+  "/usr/include/nlohmann/json.hpp nlohmann-json3-dev"
   # The PowerShell grammar test: npm packages, one of them built by node-gyp.
   "node nodejs"
   "npm npm"

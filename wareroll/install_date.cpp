@@ -26,7 +26,7 @@ int daysInMonth(int year, int month) {
 
 } // namespace
 
-std::string parseInstallDate(std::string_view dateString) {
+std::string_view parseInstallDate(std::string_view dateString) {
   if (dateString.size() != 10 || dateString[4] != '-' || dateString[7] != '-') {
     return {};
   }
@@ -38,5 +38,5 @@ std::string parseInstallDate(std::string_view dateString) {
     return {};
   }
   // Fixed width with leading zeros, so the accepted input is already its own normal form.
-  return std::string(dateString);
+  return dateString;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 // `dateString` itself when it is exactly a Gregorian calendar date written YYYY-MM-DD in
 // ASCII digits (year 0000 to 9999, 0000 a leap year), else empty text.
-std::string parseInstallDate(std::string_view dateString);
+std::string_view parseInstallDate(std::string_view dateString);

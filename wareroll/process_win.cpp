@@ -10,8 +10,12 @@
 
 namespace {
 
-constexpr DWORD pipeBufferSize = 64 * 1024;
-constexpr DWORD readChunk = 64 * 1024;
+// Large pipe and reads: a listing of many megabytes then needs few round trips. Each read asks
+// for no more than the pipe holds, since under Wine a far larger request is slow.
+constexpr DWORD pipeBufferSize = 1024 * 1024;
+constexpr DWORD readChunk = pipeBufferSize;
+// Standard error is only skimmed.
+constexpr DWORD errorReadChunk = 64 * 1024;
 
 std::string systemMessage(DWORD code) {
   wchar_t buffer[1024];
@@ -44,13 +48,11 @@ bool createOutputPipe(Pipe &pipe) {
 
 // Reads until the last writer has closed its end. A zero-byte read is not the
 // end: an empty write by the child produces one.
-void readWhole(HANDLE pipe, std::string &into) {
+void readWhole(HANDLE pipe, ByteBuffer &into) {
   for (;;) {
-    const std::size_t filled = into.size();
-    into.resize(filled + readChunk);
     DWORD got = 0;
-    const BOOL ok = ReadFile(pipe, into.data() + filled, readChunk, &got, nullptr);
-    into.resize(filled + got);
+    const BOOL ok = ReadFile(pipe, into.spare(readChunk), readChunk, &got, nullptr);
+    into.grow(got);
     if (!ok)
       return;
   }
@@ -60,10 +62,10 @@ void readWhole(HANDLE pipe, std::string &into) {
 void readHeadAndTail(HANDLE pipe, std::string &into) {
   std::string head;
   std::string tail;
-  std::vector<char> buffer(readChunk);
+  std::vector<char> buffer(errorReadChunk);
   for (;;) {
     DWORD got = 0;
-    const BOOL ok = ReadFile(pipe, buffer.data(), readChunk, &got, nullptr);
+    const BOOL ok = ReadFile(pipe, buffer.data(), errorReadChunk, &got, nullptr);
     std::string_view chunk(buffer.data(), got);
     const std::size_t forHead = std::min(chunk.size(), standardErrorKept - head.size());
     head.append(chunk.substr(0, forHead));

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "byte_buffer.h"
 #include "utf16_win.h"
 
 // Of standard error only this much of the start and of the end is kept.
@@ -16,7 +17,7 @@ struct ProcessOutcome {
   bool started = false;
   std::string startError; // the system's message, without line end, when not started
   std::uint32_t exitCode = 0;
-  std::string standardOutput; // every byte, unchanged
+  ByteBuffer standardOutput; // every byte, unchanged
   // Every byte when there are at most 64 KiB; otherwise the first 32 KiB
   // directly followed by the last 32 KiB.
   std::string standardError;

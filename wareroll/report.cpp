@@ -9,21 +9,14 @@
 
 namespace {
 
-// Written length of each ASCII byte; 0 marks a byte of 0x80 or more, which only the decoder
-// can size.
-constexpr std::array<unsigned char, 256> kEscapedLength = [] {
-  std::array<unsigned char, 256> table{};
-  for (std::size_t byte = 0; byte < 0x20; ++byte) {
-    table[byte] = 6; // \u00XX
-  }
+// Bytes written as they stand; every other byte is escaped or, from 0x80 on, decoded first.
+constexpr std::array<bool, 256> kCopiedUnchanged = [] {
+  std::array<bool, 256> table{};
   for (std::size_t byte = 0x20; byte < 0x80; ++byte) {
-    table[byte] = 1;
+    table[byte] = true;
   }
-  for (char byte : {'<', '>', '&'}) {
-    table[static_cast<unsigned char>(byte)] = 6;
-  }
-  for (char byte : {'"', '\\', '\b', '\t', '\n', '\f', '\r'}) {
-    table[static_cast<unsigned char>(byte)] = 2;
+  for (char byte : {'"', '\\', '<', '>', '&'}) {
+    table[static_cast<unsigned char>(byte)] = false;
   }
   return table;
 }();
@@ -44,7 +37,7 @@ constexpr std::array<char, 128> kShortEscape = [] {
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 bool isCopiedUnchanged(unsigned char byte) {
-  return kEscapedLength[byte] == 1;
+  return kCopiedUnchanged[byte];
 }
 
 // Walks `text` once and hands the sink its escaped form as copied runs and short escapes.
@@ -86,109 +79,75 @@ template <typename Sink> void escapeInto(std::string_view text, Sink &sink) {
   sink.copy(text.data() + runStart, size - runStart);
 }
 
-struct SizeCounter {
-  std::size_t size = 0;
-  void copy(const char *, std::size_t length) { size += length; }
-};
+// The longest escape is six bytes for one byte of text.
+constexpr std::size_t kMostEscapedPerByte = 6;
 
-std::size_t escapedSize(std::string_view text) {
-  std::size_t size = 0;
-  bool allAscii = true;
-  for (const char character : text) {
-    const unsigned char length = kEscapedLength[static_cast<unsigned char>(character)];
-    size += length;
-    allAscii &= length != 0;
-  }
-  if (allAscii) {
-    return size;
-  }
-  SizeCounter counter;
-  escapeInto(text, counter);
-  return counter.size;
-}
-
-// Writes into storage that the sizing pass has already made exactly large enough.
+// Writes into room already made large enough for the worst case.
 struct BufferWriter {
   char *cursor;
   void copy(const char *bytes, std::size_t length) {
-    std::memcpy(cursor, bytes, length);
-    cursor += length;
+    if (length != 0) { // an empty view may have no storage at all
+      std::memcpy(cursor, bytes, length);
+      cursor += length;
+    }
   }
   void copy(std::string_view text) { copy(text.data(), text.size()); }
-  // Most values need no escape; those are copied in one piece.
-  void escaped(std::string_view text) {
-    std::size_t index = 0;
-    while (index < text.size() && isCopiedUnchanged(static_cast<unsigned char>(text[index]))) {
-      ++index;
-    }
-    if (index == text.size()) {
-      copy(text);
-    } else {
-      escapeInto(text, *this);
-    }
-  }
+  void escaped(std::string_view text) { escapeInto(text, *this); }
 };
 
 constexpr std::string_view kOpening = "[\n";
+constexpr std::string_view kBetweenRecords = ",\n";
 constexpr std::string_view kSourceKey = "  {\n    \"source\": \"";
 constexpr std::string_view kNameKey = "\",\n    \"name\": \"";
 constexpr std::string_view kVersionKey = "\",\n    \"version\": \"";
 constexpr std::string_view kInstallDateKey = "\",\n    \"install_date\": \"";
-constexpr std::string_view kRecordEnd = "\"\n  },\n";
-constexpr std::string_view kLastRecordEnd = "\"\n  }\n";
-constexpr std::string_view kClosing = "]\n";
-constexpr std::size_t kRecordFrame = kSourceKey.size() + kNameKey.size() + kVersionKey.size() +
-                                     kInstallDateKey.size() + kRecordEnd.size();
+constexpr std::string_view kRecordEnd = "\"\n  }";
+constexpr std::string_view kClosing = "\n]\n";
+constexpr std::string_view kNoRecord = "null\n";
+constexpr std::size_t kRecordFrame = kOpening.size() + kSourceKey.size() + kNameKey.size() +
+                                     kVersionKey.size() + kInstallDateKey.size() +
+                                     kRecordEnd.size();
 
 } // namespace
 
-std::string formatReport(const std::vector<Software> &softwareList) {
-  if (softwareList.empty()) {
-    return "null\n";
-  }
-  // Every record of a source carries the same tag: it is sized once per run of equal tags.
-  std::size_t size = kOpening.size() + kClosing.size() - 1 + softwareList.size() * kRecordFrame;
-  const std::string *previousSource = nullptr;
-  std::size_t sourceSize = 0;
-  for (const Software &software : softwareList) {
-    if (previousSource == nullptr || software.Source != *previousSource) {
-      sourceSize = escapedSize(software.Source);
-      previousSource = &software.Source;
-    }
-    size += sourceSize + escapedSize(software.Name) + escapedSize(software.Version) +
-            escapedSize(software.InstallDate);
-  }
+void ReportWriter::add(const Software &software) {
+  const std::size_t textBytes = software.Source.size() + software.Name.size() +
+                                software.Version.size() + software.InstallDate.size();
+  char *const start = text_.spare(kRecordFrame + kMostEscapedPerByte * textBytes);
+  BufferWriter writer{start};
+  writer.copy(text_.size() == 0 ? kOpening : kBetweenRecords);
+  writer.copy(kSourceKey);
+  writer.escaped(software.Source);
+  writer.copy(kNameKey);
+  writer.escaped(software.Name);
+  writer.copy(kVersionKey);
+  writer.escaped(software.Version);
+  writer.copy(kInstallDateKey);
+  writer.escaped(software.InstallDate);
+  writer.copy(kRecordEnd);
+  text_.grow(static_cast<std::size_t>(writer.cursor - start));
+}
 
-  std::string text(size, '\0');
-  BufferWriter writer{text.data()};
-  writer.copy(kOpening);
-  previousSource = nullptr;
-  std::string_view writtenSource;
-  for (const Software &software : softwareList) {
-    writer.copy(kSourceKey);
-    if (previousSource != nullptr && software.Source == *previousSource) {
-      writer.copy(writtenSource); // from the previous record, already in the buffer
-    } else {
-      char *const start = writer.cursor;
-      writer.escaped(software.Source);
-      writtenSource = std::string_view(start, static_cast<std::size_t>(writer.cursor - start));
-      previousSource = &software.Source;
-    }
-    writer.copy(kNameKey);
-    writer.escaped(software.Name);
-    writer.copy(kVersionKey);
-    writer.escaped(software.Version);
-    writer.copy(kInstallDateKey);
-    writer.escaped(software.InstallDate);
-    writer.copy(&software == &softwareList.back() ? kLastRecordEnd : kRecordEnd);
+std::string_view ReportWriter::finish() {
+  if (!finished_) {
+    text_.append(text_.size() == 0 ? kNoRecord : kClosing);
+    finished_ = true;
   }
-  writer.copy(kClosing);
-  return text;
+  return text_.view();
+}
+
+std::string formatReport(const std::vector<Software> &softwareList) {
+  ReportWriter report;
+  for (const Software &software : softwareList) {
+    report.add(software);
+  }
+  return std::string(report.finish());
 }
 
 std::string escapeJsonString(std::string_view text) {
-  std::string escaped(escapedSize(text), '\0');
+  std::string escaped(kMostEscapedPerByte * text.size(), '\0');
   BufferWriter writer{escaped.data()};
   writer.escaped(text);
+  escaped.resize(static_cast<std::size_t>(writer.cursor - escaped.data()));
   return escaped;
 }

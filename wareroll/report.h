@@ -4,10 +4,24 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_buffer.h"
 #include "software.h"
 
-// The complete standard-output text for a list of records, final line feed included:
-// "null\n" for no record, otherwise an indented array of one object per record.
+// The report, written one record at a time straight into one growing text, so that no record
+// outlives the output it came from.
+class ReportWriter {
+public:
+  void add(const Software &software);
+  // The complete standard-output text, final line feed included: "null\n" when no record was
+  // added, otherwise an indented array of one object per record. For after the last `add`.
+  std::string_view finish();
+
+private:
+  ByteBuffer text_;
+  bool finished_ = false;
+};
+
+// The report for these records, as ReportWriter writes it.
 std::string formatReport(const std::vector<Software> &softwareList);
 
 // `text` as the inside of a JSON string (without the enclosing quotes), escaped the way the

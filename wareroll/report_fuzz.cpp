@@ -1,14 +1,19 @@
 // Feeds arbitrary bytes as a listing program's output through every source's parsing and the
-// report writer, and checks that the report is always valid UTF-8 and well-formed JSON of the
-// fixed shape, whose strings decode back to the fields they were made from.
+// report writer, and checks that the records are those the splitters' parts give, and that the
+// report is always valid UTF-8 and JSON of the fixed shape (read by a strict parser), whose
+// strings decode back to the fields they were made from.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "install_date.h"
 #include "report.h"
 #include "sources.h"
 #include "splitters.h"
@@ -79,250 +84,16 @@ std::string asDecoded(std::string_view field) {
   return decoded;
 }
 
-void appendUtf8(std::string &out, std::uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
+// Each record's four fields, copied while the record's views hold.
+using Parts = std::vector<std::string_view>;
+using Record = std::array<std::string, 4>;
+
+Record copied(const Software &software) {
+  return {std::string(software.Source), std::string(software.Name), std::string(software.Version),
+          std::string(software.InstallDate)};
 }
 
-// A strict JSON reader (RFC 8259) for the values a report may hold; any deviation traps.
-struct JsonValue {
-  enum class Kind { Null, Boolean, Number, String, Array, Object } kind = Kind::Null;
-  std::string text;
-  std::vector<JsonValue> items;  // array elements, or object member values
-  std::vector<std::string> keys; // object member keys, beside `items`
-};
-
-class JsonReader {
-public:
-  explicit JsonReader(std::string_view text) : text_(text) {}
-
-  JsonValue document() {
-    skipWhiteSpace();
-    JsonValue value = readValue(0);
-    skipWhiteSpace();
-    require(position_ == text_.size());
-    return value;
-  }
-
-private:
-  int peek() const {
-    return position_ < text_.size() ? static_cast<unsigned char>(text_[position_]) : -1;
-  }
-  int next() {
-    const int character = peek();
-    require(character >= 0);
-    ++position_;
-    return character;
-  }
-  void expect(std::string_view word) {
-    for (char character : word) {
-      require(next() == static_cast<unsigned char>(character));
-    }
-  }
-  void skipWhiteSpace() {
-    while (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r') {
-      ++position_;
-    }
-  }
-
-  JsonValue readValue(int depth) {
-    require(depth < 64);
-    JsonValue value;
-    switch (peek()) {
-    case 'n':
-      expect("null");
-      return value;
-    case 't':
-      expect("true");
-      value.kind = JsonValue::Kind::Boolean;
-      return value;
-    case 'f':
-      expect("false");
-      value.kind = JsonValue::Kind::Boolean;
-      return value;
-    case '"':
-      value.kind = JsonValue::Kind::String;
-      value.text = readString();
-      return value;
-    case '[':
-      value.kind = JsonValue::Kind::Array;
-      readArray(value, depth);
-      return value;
-    case '{':
-      value.kind = JsonValue::Kind::Object;
-      readObject(value, depth);
-      return value;
-    default:
-      value.kind = JsonValue::Kind::Number;
-      readNumber();
-      return value;
-    }
-  }
-
-  void readArray(JsonValue &value, int depth) {
-    expect("[");
-    skipWhiteSpace();
-    if (peek() == ']') {
-      ++position_;
-      return;
-    }
-    for (;;) {
-      skipWhiteSpace();
-      value.items.push_back(readValue(depth + 1));
-      skipWhiteSpace();
-      if (next() == ']') {
-        return;
-      }
-      require(text_[position_ - 1] == ',');
-    }
-  }
-
-  void readObject(JsonValue &value, int depth) {
-    expect("{");
-    skipWhiteSpace();
-    if (peek() == '}') {
-      ++position_;
-      return;
-    }
-    for (;;) {
-      skipWhiteSpace();
-      require(peek() == '"');
-      std::string key = readString();
-      skipWhiteSpace();
-      expect(":");
-      skipWhiteSpace();
-      value.keys.push_back(std::move(key));
-      value.items.push_back(readValue(depth + 1));
-      skipWhiteSpace();
-      if (next() == '}') {
-        return;
-      }
-      require(text_[position_ - 1] == ',');
-    }
-  }
-
-  void readNumber() {
-    auto digits = [&] {
-      const std::size_t start = position_;
-      while (peek() >= '0' && peek() <= '9') {
-        ++position_;
-      }
-      require(position_ > start);
-    };
-    if (peek() == '-') {
-      ++position_;
-    }
-    if (peek() == '0') {
-      ++position_;
-    } else {
-      digits();
-    }
-    if (peek() == '.') {
-      ++position_;
-      digits();
-    }
-    if (peek() == 'e' || peek() == 'E') {
-      ++position_;
-      if (peek() == '+' || peek() == '-') {
-        ++position_;
-      }
-      digits();
-    }
-  }
-
-  std::uint32_t readHexQuad() {
-    std::uint32_t value = 0;
-    for (int index = 0; index < 4; ++index) {
-      const int character = next();
-      int digit = -1;
-      if (character >= '0' && character <= '9') {
-        digit = character - '0';
-      } else if (character >= 'a' && character <= 'f') {
-        digit = character - 'a' + 10;
-      } else if (character >= 'A' && character <= 'F') {
-        digit = character - 'A' + 10;
-      }
-      require(digit >= 0);
-      value = value * 16 + static_cast<std::uint32_t>(digit);
-    }
-    return value;
-  }
-
-  std::string readString() {
-    expect("\"");
-    std::string decoded;
-    for (;;) {
-      const int character = next();
-      require(character >= 0x20);
-      if (character == '"') {
-        return decoded;
-      }
-      if (character != '\\') {
-        decoded += static_cast<char>(character);
-        continue;
-      }
-      switch (next()) {
-      case '"':
-        decoded += '"';
-        break;
-      case '\\':
-        decoded += '\\';
-        break;
-      case '/':
-        decoded += '/';
-        break;
-      case 'b':
-        decoded += '\b';
-        break;
-      case 'f':
-        decoded += '\f';
-        break;
-      case 'n':
-        decoded += '\n';
-        break;
-      case 'r':
-        decoded += '\r';
-        break;
-      case 't':
-        decoded += '\t';
-        break;
-      case 'u': {
-        std::uint32_t codePoint = readHexQuad();
-        require(codePoint < 0xDC00 || codePoint > 0xDFFF);
-        if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
-          expect("\\u");
-          const std::uint32_t low = readHexQuad();
-          require(low >= 0xDC00 && low <= 0xDFFF);
-          codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
-        }
-        appendUtf8(decoded, codePoint);
-        break;
-      }
-      default:
-        require(false);
-      }
-    }
-  }
-
-  std::string_view text_;
-  std::size_t position_ = 0;
-};
-
-void checkReport(const std::vector<Software> &softwareList) {
-  const std::string report = formatReport(softwareList);
+void checkReport(std::string_view report, const std::vector<Record> &records) {
   require(isValidUtf8(report));
   require(!report.empty() && report.back() == '\n');
   // Never a raw HTML-sensitive character, line or paragraph separator, or carriage return.
@@ -330,8 +101,11 @@ void checkReport(const std::vector<Software> &softwareList) {
   require(report.find("\xE2\x80\xA8") == std::string::npos);
   require(report.find("\xE2\x80\xA9") == std::string::npos);
 
-  const JsonValue document = JsonReader(report).document();
-  if (softwareList.empty()) {
+  // Keys in the order written, so that order and duplicates show.
+  const nlohmann::ordered_json document =
+      nlohmann::ordered_json::parse(report, nullptr, /*allow_exceptions=*/false);
+  require(!document.is_discarded());
+  if (records.empty()) {
     require(report == "null\n");
     return;
   }
@@ -339,25 +113,52 @@ void checkReport(const std::vector<Software> &softwareList) {
   for (char character : report) {
     lineFeeds += character == '\n';
   }
-  require(lineFeeds == 6 * softwareList.size() + 2);
-  require(document.kind == JsonValue::Kind::Array);
-  require(document.items.size() == softwareList.size());
-  for (std::size_t index = 0; index < softwareList.size(); ++index) {
-    const Software &software = softwareList[index];
-    const JsonValue &object = document.items[index];
-    require(object.kind == JsonValue::Kind::Object && object.keys.size() == 4);
-    const std::pair<const char *, const std::string *> expected[] = {
-        {"source", &software.Source},
-        {"name", &software.Name},
-        {"version", &software.Version},
-        {"install_date", &software.InstallDate}};
-    for (std::size_t member = 0; member < 4; ++member) {
-      const JsonValue &value = object.items[member];
-      require(object.keys[member] == expected[member].first);
-      require(value.kind == JsonValue::Kind::String);
-      require(value.text == asDecoded(*expected[member].second));
+  require(lineFeeds == 6 * records.size() + 2);
+  require(document.is_array() && document.size() == records.size());
+  static const char *const kKeys[] = {"source", "name", "version", "install_date"};
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const nlohmann::ordered_json &object = document[index];
+    require(object.is_object() && object.size() == 4);
+    std::size_t member = 0;
+    for (const auto &[key, value] : object.items()) {
+      require(key == kKeys[member]);
+      require(value.is_string() &&
+              value.get_ref<const std::string &>() == asDecoded(records[index][member]));
+      ++member;
     }
   }
+}
+
+using Splitter = std::size_t (*)(std::string_view, std::span<std::string_view>);
+
+// Every part of the line: no splitter finds more than one part per byte, plus one.
+Parts allParts(Splitter split, std::string_view line) {
+  Parts parts(line.size() + 1);
+  parts.resize(split(line, parts));
+  return parts;
+}
+
+// What a member should make of `output`, from the splitters' complete parts: the product stops
+// splitting early, so this also checks that its parts are the first of all the parts.
+std::vector<Record> expectedRecords(const SourceMember &member, std::string_view output) {
+  std::vector<Record> records;
+  forEachLine(output, [&](std::string_view line) {
+    if (member.skipsInstalledAppsLines && line.starts_with("Installed apps")) {
+      return;
+    }
+    const Parts parts = allParts(member.split, line);
+    if (parts.size() < member.partsNeeded) {
+      return;
+    }
+    std::string installDate;
+    if (member.datesFromThirdPart) {
+      installDate = parseInstallDate(parts[2]);
+      require(installDate.empty() || installDate == parts[2]);
+    }
+    records.push_back(
+        {member.sourceTag, std::string(parts[0]), std::string(parts[1]), installDate});
+  });
+  return records;
 }
 
 // Every part must lie inside the line, in order and without overlap.
@@ -375,7 +176,7 @@ bool isAsciiSpace(char character, bool withVerticalTab) {
 }
 
 void checkSplitters(std::string_view line) {
-  const Parts bars = splitAtBars(line);
+  const Parts bars = allParts(splitAtBars, line);
   requireOrderedViews(line, bars);
   std::string joined;
   for (std::size_t index = 0; index < bars.size(); ++index) {
@@ -385,7 +186,7 @@ void checkSplitters(std::string_view line) {
   require(joined == line);
 
   // Gaps between parts are non-empty runs of the five ASCII spaces; no part holds one.
-  const Parts runs = splitAtSpaceRuns(line);
+  const Parts runs = allParts(splitAtSpaceRuns, line);
   requireOrderedViews(line, runs);
   require(!runs.empty() && runs.front().data() == line.data());
   require(runs.back().data() + runs.back().size() == line.data() + line.size());
@@ -404,7 +205,7 @@ void checkSplitters(std::string_view line) {
 
   // Fields are non-empty and hold no ASCII white space; what lies between them is ASCII
   // white space or the bytes of a Unicode space.
-  const Parts fields = splitFields(line);
+  const Parts fields = allParts(splitFields, line);
   requireOrderedViews(line, fields);
   const char *previousEnd = line.data();
   for (std::string_view field : fields) {
@@ -426,30 +227,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   forEachLine(input, checkSplitters);
 
   const CommandRunner succeeding = [&](const std::string &, const std::vector<std::string> &) {
-    return CommandResult{input, std::nullopt};
+    return CommandResult{ByteBuffer(input), std::nullopt};
   };
   const LogSink mustNotLog = [](const std::string &) { require(false); };
-  std::vector<Software> softwareList;
+  ReportWriter report;
+  std::vector<Record> records;
+  std::vector<Record> expected;
   for (const SourceMember &member : sourceMembers()) {
-    for (Software &software : enumerateSource(member, succeeding, mustNotLog)) {
-      require(software.Source == member.sourceTag);
-      require(software.InstallDate.empty() ||
-              (member.datesFromThirdPart && software.InstallDate.size() == 10));
-      softwareList.push_back(std::move(software));
-    }
+    enumerateSource(member, succeeding, mustNotLog, [&](const Software &software) {
+      report.add(software);
+      records.push_back(copied(software));
+    });
+    const std::vector<Record> fromSplitters = expectedRecords(member, input);
+    expected.insert(expected.end(), fromSplitters.begin(), fromSplitters.end());
   }
-  checkReport(softwareList);
+  require(records == expected);
+  checkReport(report.finish(), records);
   // The whole input in every field reaches the escaper with bytes no splitter leaves together.
-  checkReport({{input, input, input, input}});
+  const Software whole{input, input, input, input};
+  checkReport(formatReport({whole}), {copied(whole)});
 
   const CommandRunner failing = [&](const std::string &, const std::vector<std::string> &) {
-    return CommandResult{input, "exit status 1"};
+    return CommandResult{ByteBuffer(input), "exit status 1"};
   };
   std::vector<std::string> logLines;
   const SourceMember &first = sourceMembers().front();
-  require(enumerateSource(first, failing, [&](const std::string &message) {
-            logLines.push_back(message);
-          }).empty());
+  bool recorded = false;
+  enumerateSource(
+      first, failing, [&](const std::string &message) { logLines.push_back(message); },
+      [&](const Software &) { recorded = true; });
+  require(!recorded);
   require(logLines.size() == 1 && logLines[0] == first.logMessage + " exit status 1");
   return 0;
 }

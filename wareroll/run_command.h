@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "byte_buffer.h"
+
 // What a listing program gave back: its complete standard output on success,
 // or the error text (and no output) on failure.
 struct CommandResult {
-  std::string output;
+  ByteBuffer output;
   std::optional<std::string> error;
 };
 

@@ -64,13 +64,13 @@ CommandResult runCommand(const std::string &cmd, const std::vector<std::string> 
       environmentVariable(L"NoDefaultCurrentDirectoryInExePath").has_value()};
   const SearchResult located = findProgram(cmd, settings, WindowsFileQueries{});
   if (located.error)
-    return {"", located.error};
+    return {{}, located.error};
 
   ProcessOutcome outcome = runProcess(located.program, buildCommandLine(cmd, args),
                                       buildEnvironmentBlock(environmentEntries()));
   if (!outcome.started)
-    return {"", startFailureError(located.program, outcome.startError)};
+    return {{}, startFailureError(located.program, outcome.startError)};
   if (outcome.exitCode != 0)
-    return {"", exitStatusError(outcome.exitCode)};
+    return {{}, exitStatusError(outcome.exitCode)};
   return {std::move(outcome.standardOutput), std::nullopt};
 }

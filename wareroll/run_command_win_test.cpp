@@ -94,7 +94,7 @@ protected:
   // The path of the file that ran as "nuget", or the error.
   static std::string whoRuns() {
     const CommandResult result = runCommand("nuget", {"whoami"});
-    return result.error ? *result.error : lowerAscii(result.output);
+    return result.error ? *result.error : lowerAscii(std::string(result.output.view()));
   }
 
   static std::string expectedPath(const fs::path &file) { return lowerAscii(utf8(file)); }
@@ -130,7 +130,7 @@ TEST_F(RunCommandTest, TriesOnlyThePathextExtensionsInTheirOrder) {
   fs::remove(tools / L"nuget.exe");
   const CommandResult shim = runCommand("nuget", {"whoami"});
   EXPECT_EQ(shim.error, std::nullopt);
-  EXPECT_EQ(shim.output, "shim whoami\r\n");
+  EXPECT_EQ(shim.output.view(), "shim whoami\r\n");
 }
 
 TEST_F(RunCommandTest, SkipsADirectoryNamedLikeTheProgram) {
@@ -189,7 +189,7 @@ TEST_F(RunCommandTest, RelativePathEntriesAreNeverStarted) {
 
 TEST_F(RunCommandTest, ReportsAMissingProgram) {
   const CommandResult result = runCommand("wareroll-no-such-program", {});
-  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.output.view(), "");
   EXPECT_EQ(result.error, notFoundError("wareroll-no-such-program"));
 }
 
@@ -199,8 +199,8 @@ TEST_F(RunCommandTest, ChildReceivesTheQuotedCommandLine) {
       R"(C:\my dir\)", "|", "Name,Version", "\xC3\xA9\xE6\x97\xA5"};
   const CommandResult result = runCommand("run_command_test_child", args);
   EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output, buildCommandLine("run_command_test_child", args));
-  EXPECT_EQ(result.output.substr(0, 40), R"(run_command_test_child cmdline "" "a b" )");
+  EXPECT_EQ(result.output.view(), buildCommandLine("run_command_test_child", args));
+  EXPECT_EQ(result.output.view().substr(0, 40), R"(run_command_test_child cmdline "" "a b" )");
 }
 
 TEST_F(RunCommandTest, ReturnsTheOutputByteForByte) {
@@ -217,7 +217,7 @@ TEST_F(RunCommandTest, ReturnsTheOutputByteForByte) {
   for (const Case &c : cases) {
     const CommandResult result = runCommand("run_command_test_child", c.args);
     EXPECT_EQ(result.error, std::nullopt) << c.output;
-    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.output.view(), c.output);
   }
 }
 
@@ -226,8 +226,8 @@ TEST_F(RunCommandTest, KeepsAllOfALargeOutput) {
   const CommandResult result =
       runCommand("run_command_test_child", {"stdout", std::to_string(size)});
   EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.size(), size);
-  EXPECT_EQ(result.output.find_first_not_of('o'), std::string::npos);
+  EXPECT_EQ(result.output.view().size(), size);
+  EXPECT_EQ(result.output.view().find_first_not_of('o'), std::string::npos);
 }
 
 TEST_F(RunCommandTest, DropsTheOutputOfAFailedChild) {
@@ -244,7 +244,7 @@ TEST_F(RunCommandTest, DropsTheOutputOfAFailedChild) {
   };
   for (const Case &c : cases) {
     const CommandResult result = runCommand("run_command_test_child", c.args);
-    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.output.view(), "");
     EXPECT_EQ(result.error, c.error);
   }
 }
@@ -254,7 +254,7 @@ TEST_F(RunCommandTest, ReportsAFileThatCannotBeStarted) {
   writeFile(tools / L"nuget.exe", "this is no program\r\n");
   setPath(tools.wstring());
   const CommandResult result = runCommand("nuget", {});
-  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.output.view(), "");
   const std::string prefix = "fork/exec " + utf8(tools / L"nuget.exe") + ": ";
   ASSERT_TRUE(result.error);
   EXPECT_EQ(result.error->substr(0, prefix.size()), prefix);
@@ -267,7 +267,7 @@ TEST_F(RunCommandTest, ChildInheritsTheEnvironment) {
   SetEnvironmentVariableW(L"WAREROLL_TEST_VALUE", L"inherited \u00e9");
   const CommandResult result = runCommand("run_command_test_child", {"env", "WAREROLL_TEST_VALUE"});
   SetEnvironmentVariableW(L"WAREROLL_TEST_VALUE", nullptr);
-  EXPECT_EQ(result.output, "=inherited \xC3\xA9");
+  EXPECT_EQ(result.output.view(), "=inherited \xC3\xA9");
 }
 
 TEST(RunProcessTest, ChildGetsOnlyItsOwnHandles) {
@@ -278,7 +278,7 @@ TEST(RunProcessTest, ChildGetsOnlyItsOwnHandles) {
   const ProcessOutcome outcome = runProcess(utf8(testChild()), "child handle " + value);
   CloseHandle(event);
   EXPECT_TRUE(outcome.started);
-  EXPECT_EQ(outcome.standardOutput, "closed");
+  EXPECT_EQ(outcome.standardOutput.view(), "closed");
 }
 
 TEST(RunProcessTest, KeepsTheStartAndTheEndOfStandardError) {
@@ -306,8 +306,9 @@ TEST(RunProcessTest, KeepsTheStartAndTheEndOfStandardError) {
 TEST(RunProcessTest, PassesTheGivenEnvironmentBlock) {
   const std::string block = buildEnvironmentBlock({"ONLY=this"});
   const std::string child = utf8(testChild());
-  EXPECT_EQ(runProcess(child, "child env ONLY", block).standardOutput, "=this");
-  EXPECT_EQ(runProcess(child, "child env WAREROLL_UNSET", block).standardOutput, "<missing>");
+  EXPECT_EQ(runProcess(child, "child env ONLY", block).standardOutput.view(), "=this");
+  EXPECT_EQ(runProcess(child, "child env WAREROLL_UNSET", block).standardOutput.view(),
+            "<missing>");
 }
 
 TEST(RunProcessTest, ReportsTheSystemMessageWhenNothingStarts) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_command.h"
@@ -15,14 +16,18 @@ using CommandRunner =
     std::function<CommandResult(const std::string &cmd, const std::vector<std::string> &args)>;
 // Takes one log message without line end; the logger adds the time stamp and the line end.
 using LogSink = std::function<void(const std::string &message)>;
+// Takes one record, whose views hold only during the call.
+using RecordSink = std::function<void(const Software &software)>;
+
+inline constexpr std::size_t kMostPartsNeeded = 4;
 
 // One listing source: everything in which the six sources differ.
 struct SourceMember {
   std::string name; // the enumerator this row stands for, e.g. enumerateWinget
   std::string program;
   std::vector<std::string> arguments;
-  void (*split)(std::string_view line, Parts &parts);
-  std::size_t partsNeeded;
+  std::size_t (*split)(std::string_view line, std::span<std::string_view> parts);
+  std::size_t partsNeeded;              // at most kMostPartsNeeded
   bool skipsInstalledAppsLines = false; // lines beginning with the 14 bytes "Installed apps"
   bool datesFromThirdPart = false;      // InstallDate = parseInstallDate(third part), else empty
   std::string sourceTag;
@@ -32,10 +37,11 @@ struct SourceMember {
 // The six sources, in the order in which they run and their records are reported.
 std::span<const SourceMember> sourceMembers();
 
-// Runs the member's program and turns each line with enough parts into one record. A failed
-// run logs "<log message> <error>" and gives no record, whatever the program printed.
-std::vector<Software> enumerateSource(const SourceMember &member, const CommandRunner &runner,
-                                      const LogSink &log);
+// Runs the member's program and hands `record` one record for each line with enough parts, in
+// line order. A failed run logs "<log message> <error>" and gives no record, whatever the
+// program printed.
+void enumerateSource(const SourceMember &member, const CommandRunner &runner, const LogSink &log,
+                     const RecordSink &record);
 
-// Every member once, one after another, their records concatenated in member order.
-std::vector<Software> enumerateSources(const CommandRunner &runner, const LogSink &log);
+// Every member once, one after another, their records in member order.
+void enumerateSources(const CommandRunner &runner, const LogSink &log, const RecordSink &record);

@@ -9,8 +9,23 @@
 namespace {
 
 // Answers each command line from a table and remembers what was run and logged.
+struct Answer {
+  std::string output;
+  std::optional<std::string> error;
+};
+
+// Each record's four fields, copied while the record's views hold.
+using Records = std::vector<std::vector<std::string>>;
+
+RecordSink collectInto(Records &records) {
+  return [&records](const Software &software) {
+    records.push_back({std::string(software.Source), std::string(software.Name),
+                       std::string(software.Version), std::string(software.InstallDate)});
+  };
+}
+
 struct FakeSystem {
-  std::map<std::string, CommandResult> results; // by command line; missing means not found
+  std::map<std::string, Answer> results; // by command line; missing means not found
   std::vector<std::string> commandLines;
   std::vector<std::string> logLines;
 
@@ -23,9 +38,9 @@ struct FakeSystem {
       commandLines.push_back(commandLine);
       auto found = results.find(commandLine);
       if (found == results.end()) {
-        return CommandResult{"", "exec: \"" + cmd + "\": executable file not found in %PATH%"};
+        return CommandResult{{}, "exec: \"" + cmd + "\": executable file not found in %PATH%"};
       }
-      return found->second;
+      return CommandResult{ByteBuffer(found->second.output), found->second.error};
     };
   }
   LogSink log() {
@@ -53,7 +68,9 @@ const SourceMember &member(const std::string &name) {
 
 TEST(EnumerateSources, RunsTheSixCommandsInOrderAndLogsEachFailure) {
   FakeSystem system;
-  EXPECT_TRUE(enumerateSources(system.runner(), system.log()).empty());
+  Records records;
+  enumerateSources(system.runner(), system.log(), collectInto(records));
+  EXPECT_TRUE(records.empty());
   EXPECT_EQ(system.commandLines,
             (std::vector<std::string>{kWinget, kChocolatey, kScoop, kCommonWindows, kNuGet,
                                       kMicrosoftStore}));
@@ -79,20 +96,14 @@ TEST(EnumerateSources, ConcatenatesInSourceOrderAndSkipsAFailingSource) {
   system.results[kChocolatey] = {"c1|1.0\n", "exit status 1"}; // printed, then failed
   system.results[kNuGet] = {"n1 1.0\n", std::nullopt};
   system.results[kMicrosoftStore] = {"m1 m1_full 2024-02-29\n", std::nullopt};
-  const std::vector<Software> softwareList = enumerateSources(system.runner(), system.log());
+  Records softwareList;
+  enumerateSources(system.runner(), system.log(), collectInto(softwareList));
 
-  const std::vector<std::vector<std::string>> expected = {
-      {"winget", "w1", "id", ""},
-      {"winget", "w2", "id", ""},
-      {"nuget", "n1", "1.0", ""},
-      {"microsoft store", "m1", "m1_full", "2024-02-29"}};
-  ASSERT_EQ(softwareList.size(), expected.size());
-  for (std::size_t index = 0; index < expected.size(); ++index) {
-    const Software &software = softwareList[index];
-    EXPECT_EQ((std::vector<std::string>{software.Source, software.Name, software.Version,
-                                        software.InstallDate}),
-              expected[index]);
-  }
+  const Records expected = {{"winget", "w1", "id", ""},
+                            {"winget", "w2", "id", ""},
+                            {"nuget", "n1", "1.0", ""},
+                            {"microsoft store", "m1", "m1_full", "2024-02-29"}};
+  EXPECT_EQ(softwareList, expected);
   EXPECT_EQ(system.logLines[0], "Error enumerating Chocolatey packages: exit status 1");
   EXPECT_EQ(system.logLines.size(), 3u); // chocolatey, scoop, common windows installation
 }
@@ -114,11 +125,12 @@ TEST_P(EnumerateSource, TurnsLinesIntoRecords) {
   }
   system.results[commandLine] = {GetParam().output, std::nullopt};
 
-  std::vector<std::vector<std::string>> records;
-  for (const Software &software : enumerateSource(source, system.runner(), system.log())) {
+  Records records;
+  enumerateSource(source, system.runner(), system.log(), [&](const Software &software) {
     EXPECT_EQ(software.Source, source.sourceTag);
-    records.push_back({software.Name, software.Version, software.InstallDate});
-  }
+    records.push_back({std::string(software.Name), std::string(software.Version),
+                       std::string(software.InstallDate)});
+  });
   EXPECT_EQ(records, GetParam().records);
   EXPECT_TRUE(system.logLines.empty());
 }
@@ -187,20 +199,42 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Microsoft.Paint Microsoft.Paint_11.2 2024-02-29\n",
                                 {{"Microsoft.Paint", "Microsoft.Paint_11.2", "2024-02-29"}}}));
 
-// Outside input: a listing of line feeds only must not make the list hold room for a record
-// per line, which would commit over a hundred times the listing's size.
-TEST(EnumerateSource, HoldsNoRoomForRecordsThatShortLinesCannotMake) {
-  const std::string output(1'000'000, '\n');
+// Outside input: lines of separators only are cut and split without a record, and a line of
+// any length gives the parts its member needs and no more.
+TEST(EnumerateSource, LinesOfSeparatorsGiveOnlyTheirFirstParts) {
+  const std::string feeds(1'000'000, '\n');
+  const std::string bars = "tool|1.0" + std::string(1'000'000, '|');
   for (const SourceMember &source : sourceMembers()) {
     FakeSystem system;
     std::string commandLine = source.program;
     for (const std::string &argument : source.arguments) {
       commandLine += " " + argument;
     }
-    system.results[commandLine] = {output, std::nullopt};
-    const std::vector<Software> records = enumerateSource(source, system.runner(), system.log());
-    EXPECT_TRUE(records.empty()) << source.name;
-    EXPECT_LE(records.capacity() * sizeof(Software), 4 * output.size()) << source.name;
+    system.results[commandLine] = {feeds + bars, std::nullopt};
+    Records records;
+    enumerateSource(source, system.runner(), system.log(), collectInto(records));
+    const Records expected =
+        source.split == splitAtBars ? Records{{source.sourceTag, "tool", "1.0", ""}} : Records{};
+    EXPECT_EQ(records, expected) << source.name;
+  }
+}
+
+// The parsed part of a listing is given back while the rest is read: every record of a listing
+// far longer than one step still comes out whole.
+TEST(EnumerateSource, ReadsEveryLineOfAListingLongerThanItKeeps) {
+  std::string output;
+  for (int index = 0; index < 400'000; ++index) {
+    output += "Package." + std::to_string(index) + " " + std::to_string(index % 7) + ".0\r\n";
+  }
+  FakeSystem system;
+  system.results[kNuGet] = {output, std::nullopt};
+  Records records;
+  enumerateSource(member("enumerateNuGet"), system.runner(), system.log(), collectInto(records));
+  ASSERT_EQ(records.size(), 400'000u);
+  for (int index : {0, 1, 150'000, 399'999}) {
+    EXPECT_EQ(records[static_cast<std::size_t>(index)],
+              (std::vector<std::string>{"nuget", "Package." + std::to_string(index),
+                                        std::to_string(index % 7) + ".0", ""}));
   }
 }
 
@@ -208,7 +242,9 @@ TEST(FailedSource, GivesOneLogLineAndNoRecord) {
   const SourceMember &nuget = member("enumerateNuGet");
   FakeSystem system;
   system.results[kNuGet] = {"printed 1.0\nbefore 2.0\n", "exit status 0x10000"};
-  EXPECT_TRUE(enumerateSource(nuget, system.runner(), system.log()).empty());
+  Records records;
+  enumerateSource(nuget, system.runner(), system.log(), collectInto(records));
+  EXPECT_TRUE(records.empty());
   EXPECT_EQ(system.logLines,
             (std::vector<std::string>{"Error enumerating NuGet packages: exit status 0x10000"}));
 }

@@ -51,7 +51,7 @@ bool isUnicodeSpace(char32_t codePoint) {
 }
 
 // Length of the Unicode white-space character at the start of `text`, or 0.
-[[gnu::noinline]] std::size_t unicodeSpaceLength(std::string_view text) {
+std::size_t unicodeSpaceLength(std::string_view text) {
   char32_t codePoint = 0;
   const std::size_t length = decodeUtf8Sequence(text, codePoint);
   return length != 0 && isUnicodeSpace(codePoint) ? length : 0;
@@ -74,56 +74,59 @@ inline std::size_t fieldSpaceLength(std::string_view line, std::size_t index) {
 
 } // namespace
 
-void splitFieldsInto(std::string_view line, Parts &parts) {
-  parts.clear();
+std::size_t splitFields(std::string_view line, std::span<std::string_view> parts) {
   const std::size_t size = line.size();
+  std::size_t found = 0;
   std::size_t index = 0;
-  for (;;) {
+  while (found < parts.size()) {
     std::size_t spaceLength = 0;
     while (index < size && (spaceLength = fieldSpaceLength(line, index)) != 0) {
       index += spaceLength;
     }
     if (index == size) {
-      return;
+      break;
     }
     const std::size_t fieldStart = index;
     do {
       ++index;
     } while (index < size && fieldSpaceLength(line, index) == 0);
-    parts.push_back(line.substr(fieldStart, index - fieldStart));
+    parts[found++] = line.substr(fieldStart, index - fieldStart);
   }
+  return found;
 }
 
-void splitAtSpaceRunsInto(std::string_view line, Parts &parts) {
-  parts.clear();
+std::size_t splitAtSpaceRuns(std::string_view line, std::span<std::string_view> parts) {
   const std::size_t size = line.size();
+  std::size_t found = 0;
   std::size_t partStart = 0;
   std::size_t index = 0;
-  for (;;) {
+  while (found < parts.size()) {
     while (index < size && !kPatternSpace[static_cast<unsigned char>(line[index])]) {
       ++index;
     }
-    parts.push_back(line.substr(partStart, index - partStart));
+    parts[found++] = line.substr(partStart, index - partStart);
     if (index == size) {
-      return;
+      break;
     }
     do {
       ++index;
     } while (index < size && kPatternSpace[static_cast<unsigned char>(line[index])]);
     partStart = index;
   }
+  return found;
 }
 
-void splitAtBarsInto(std::string_view line, Parts &parts) {
-  parts.clear();
+std::size_t splitAtBars(std::string_view line, std::span<std::string_view> parts) {
+  std::size_t found = 0;
   std::size_t partStart = 0;
-  for (;;) {
+  while (found < parts.size()) {
     const std::size_t bar = line.find('|', partStart);
     if (bar == std::string_view::npos) {
-      parts.push_back(line.substr(partStart));
-      return;
+      parts[found++] = line.substr(partStart);
+      break;
     }
-    parts.push_back(line.substr(partStart, bar - partStart));
+    parts[found++] = line.substr(partStart, bar - partStart);
     partStart = bar + 1;
   }
+  return found;
 }

@@ -2,15 +2,43 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Texts = std::vector<std::string>;
+using Parts = std::vector<std::string_view>;
 
 Texts texts(const std::vector<std::string_view> &views) {
   return Texts(views.begin(), views.end());
+}
+
+using Splitter = std::size_t (*)(std::string_view, std::span<std::string_view>);
+
+// Every part of the line: no splitter finds more than one part per byte, plus one.
+Parts allParts(Splitter split, std::string_view line) {
+  Parts parts(line.size() + 1);
+  parts.resize(split(line, parts));
+  return parts;
+}
+
+Parts splitFields(std::string_view line) {
+  return allParts(::splitFields, line);
+}
+Parts splitAtSpaceRuns(std::string_view line) {
+  return allParts(::splitAtSpaceRuns, line);
+}
+Parts splitAtBars(std::string_view line) {
+  return allParts(::splitAtBars, line);
+}
+
+Parts splitLines(std::string_view output) {
+  Parts lines;
+  forEachLine(output, [&](std::string_view line) { lines.push_back(line); });
+  return lines;
 }
 
 struct SplitCase {
@@ -126,14 +154,30 @@ TEST(Splitters, PartsAreViewsIntoTheLine) {
   }
 }
 
-TEST(Splitters, IntoFormsReplaceEarlierParts) {
-  Parts parts{"stale"};
-  splitFieldsInto("a b", parts);
-  EXPECT_EQ(texts(parts), (Texts{"a", "b"}));
-  splitAtSpaceRunsInto("c", parts);
-  EXPECT_EQ(texts(parts), (Texts{"c"}));
-  splitAtBarsInto("d|e", parts);
-  EXPECT_EQ(texts(parts), (Texts{"d", "e"}));
+// The parts a member needs are found without walking, or holding, the rest of the line.
+struct LimitCase {
+  Splitter split;
+  std::string line;
+  Texts parts;
+};
+
+class LimitedSplit : public testing::TestWithParam<LimitCase> {};
+TEST_P(LimitedSplit, StopsOnceThePartsAreFull) {
+  std::array<std::string_view, 2> parts{};
+  const std::size_t found = GetParam().split(GetParam().line, parts);
+  EXPECT_EQ(texts({parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(found)}),
+            GetParam().parts);
 }
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LimitedSplit,
+    testing::Values(LimitCase{::splitAtBars, "a|b|c|d", {"a", "b"}},
+                    LimitCase{::splitAtBars, "a", {"a"}},
+                    LimitCase{::splitAtSpaceRuns, " a b c", {"", "a"}},
+                    LimitCase{::splitAtSpaceRuns, "a", {"a"}},
+                    LimitCase{::splitFields, "a  b c d", {"a", "b"}},
+                    LimitCase{::splitFields, " a ", {"a"}},
+                    // A line of separators gives its first parts and nothing more.
+                    LimitCase{::splitAtBars, "x|" + std::string(1'000'000, '|'), {"x", ""}},
+                    LimitCase{::splitAtSpaceRuns, std::string(1'000'000, ' '), {"", ""}}));
 
 } // namespace

@@ -7,20 +7,18 @@
 #include "sources.h"
 #include "stream.h"
 
-#include <cstdlib>
-
 namespace {
 
-std::vector<Software> enumerateWindows() {
-  return enumerateSources(runCommand, logLine);
+// Each record goes into the report while its source's output still lives.
+void enumerateWindows(ReportWriter &report) {
+  enumerateSources(runCommand, logLine, [&](const Software &software) { report.add(software); });
 }
 
 } // namespace
 
 int main() {
-  const std::vector<Software> softwareList = enumerateWindows();
-  writeStandardOutput(formatReport(softwareList));
-  // Ends before the list's destructor runs: the system takes back a million
-  // records at once, faster than freeing them one by one.
-  std::exit(0);
+  ReportWriter report;
+  enumerateWindows(report);
+  writeStandardOutput(report.finish());
+  return 0;
 }

@@ -263,7 +263,7 @@ TEST(Wareroll, WithoutListingProgramsReportsNullAndOneLineEach) {
   ProcessOutcome run = machine.run();
   ASSERT_TRUE(run.started) << run.startError;
   EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput, "null\n");
+  EXPECT_EQ(run.standardOutput.view(), "null\n");
   expectLogLines(run.standardError, nothingFound);
 }
 
@@ -272,7 +272,7 @@ TEST(Wareroll, NeverStartsAProgramFoundOnlyInTheCurrentFolder) {
   machine.install(machine.work(), L"winget", wingetOutput);
   ProcessOutcome run = machine.run();
   EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput, "null\n");
+  EXPECT_EQ(run.standardOutput.view(), "null\n");
   std::vector<std::string> messages = nothingFound;
   messages[0] = "Error enumerating Winget packages: exec: \"winget\": cannot run executable found "
                 "relative to current directory";
@@ -286,7 +286,7 @@ TEST(Wareroll, ReportsAllSixSourcesInOrderWithTheirExactCommandLines) {
   ProcessOutcome run = machine.run();
   ASSERT_TRUE(run.started) << run.startError;
   EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput,
+  EXPECT_EQ(run.standardOutput.view(),
             report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
   EXPECT_EQ(run.standardError, "");
 
@@ -306,7 +306,7 @@ TEST(Wareroll, IgnoresItsArguments) {
     installAllSix(machine);
     ProcessOutcome run = machine.run(arguments);
     EXPECT_EQ(run.exitCode, 0u) << run.startError;
-    EXPECT_EQ(run.standardOutput,
+    EXPECT_EQ(run.standardOutput.view(),
               report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
     EXPECT_EQ(run.standardError, "");
     EXPECT_EQ(machine.startsOf(L"scoop"), "scoop list\n");
@@ -319,7 +319,7 @@ TEST(Wareroll, AFailingSourceCostsOnlyItsOwnRecords) {
   writeFile(machine.bin() / L"scoop.status", "3");
   ProcessOutcome run = machine.run();
   EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput, report({wingetRecords, chocolateyRecords, otherRecords}));
+  EXPECT_EQ(run.standardOutput.view(), report({wingetRecords, chocolateyRecords, otherRecords}));
   expectLogLines(run.standardError, {"Error enumerating Scoop packages: exit status 3"});
 }
 
@@ -337,11 +337,12 @@ TEST(Wareroll, RunsABatchShimFoundThroughPathext) {
     EXPECT_EQ(machine.startsOf(L"scoop-app"),
               "\"" + (machine.bin() / L"scoop-app.exe").string() + "\" list\n");
     if (status == 0) {
-      EXPECT_EQ(run.standardOutput,
+      EXPECT_EQ(run.standardOutput.view(),
                 report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
       EXPECT_EQ(run.standardError, "");
     } else {
-      EXPECT_EQ(run.standardOutput, report({wingetRecords, chocolateyRecords, otherRecords}));
+      EXPECT_EQ(run.standardOutput.view(),
+                report({wingetRecords, chocolateyRecords, otherRecords}));
       expectLogLines(run.standardError, {"Error enumerating Scoop packages: exit status 4"});
     }
   }

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// Bytes in one block of reserved address space whose pages are committed as it grows: growing
+// never moves or copies what is already there and never fills new room with zeros, so a
+// listing or report of any size costs only its own pages. Only when the reservation itself is
+// used up (far beyond any real text) is a larger one taken and the bytes moved once.
+class ByteBuffer {
+public:
+  ByteBuffer() = default;
+  explicit ByteBuffer(std::string_view text) { append(text); }
+  // `reservation` in bytes; the default suits every listing and report.
+  explicit ByteBuffer(std::size_t reservation) : wantedReservation_(reservation) {}
+  ~ByteBuffer();
+  ByteBuffer(ByteBuffer &&other) noexcept;
+  ByteBuffer &operator=(ByteBuffer &&other) noexcept;
+  ByteBuffer(const ByteBuffer &) = delete;
+  ByteBuffer &operator=(const ByteBuffer &) = delete;
+
+  const char *data() const { return base_; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return {base_, size_}; }
+
+  // At least `count` writable bytes directly after the end. They become part of the buffer
+  // only through `grow`, and the pointer stays good until the next call to `spare`.
+  // Throws std::bad_alloc when memory runs out, as the standard containers do.
+  char *spare(std::size_t count);
+  // Counts the first `count` bytes of the spare room, already written, as part of the buffer.
+  void grow(std::size_t count) { size_ += count; }
+  void append(std::string_view text);
+
+  // Gives the whole pages among the first `count` bytes back to the system, for a reader done
+  // with them; reading them afterwards is an error. `size` and the bytes after them stay.
+  void discardFront(std::size_t count);
+  std::size_t discarded() const { return discarded_; }
+
+private:
+  void release();
+
+  char *base_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t committed_ = 0;
+  std::size_t reserved_ = 0;
+  std::size_t discarded_ = 0;
+  // Far beyond any real listing or report, yet small: Wine keeps a byte per reserved page.
+  std::size_t wantedReservation_ = std::size_t{4} << 30;
+};
+
+// The platform's virtual memory, in byte_buffer_win.cpp and byte_buffer_posix.cpp. Sizes are
+// multiples of pageSize(); reserved space is inaccessible until committed.
+namespace address_space {
+std::size_t pageSize();
+char *reserve(std::size_t size); // nullptr when it cannot
+bool commit(char *start, std::size_t size);
+void decommit(char *start, std::size_t size); // back to reserved, inaccessible
+void release(char *start, std::size_t size);
+} // namespace address_space
