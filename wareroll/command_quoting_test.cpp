@@ -69,11 +69,13 @@ TEST(CommandQuotingTest, HandsABatchFileItsArgumentsLiterally) {
       {R"(C:\x.cmd)",
        {"", "a b", "tab\there", "&", "<in", "out>", "^", "(", ")", "a,b", "a;b", "a=b", "!x!",
         "nb\xC2\xA0sp"},
-       "\"C:\\x.cmd\" \"\" \"a b\" \"tab\there\" " R"x("&" "<in" "out>" "^" "(" ")" "a,b" "a;b" "a=b" )x"
+       "\"C:\\x.cmd\" \"\" \"a b\" \"tab\there\" "
+       R"x("&" "<in" "out>" "^" "(" ")" "a,b" "a;b" "a=b" )x"
        "\"!x!\" \"nb\xC2\xA0sp\""},
       // A program that the batch file starts with %* reads back the same words.
       {R"(C:\x.cmd)", {"C:\\my dir\\", "a|b\\\\"}, R"("C:\x.cmd" "C:\my dir\\" "a|b\\\\")"},
-      {R"(C:\x.cmd)", {"\xC3\xA9\xED\xA0\x80", "*?", "@x", "~$#'`+[]{}"},
+      {R"(C:\x.cmd)",
+       {"\xC3\xA9\xED\xA0\x80", "*?", "@x", "~$#'`+[]{}"},
        "\"C:\\x.cmd\" \xC3\xA9\xED\xA0\x80 *? @x ~$#'`+[]{}"},
   };
   for (const Case &c : cases) {

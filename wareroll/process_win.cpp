@@ -140,7 +140,7 @@ ProcessOutcome runProcess(const std::string &program, const std::string &command
 
   const std::wstring application = utf8ToUtf16(program);
   std::wstring mutableCommandLine = utf8ToUtf16(commandLine); // CreateProcessW may write to it
-  std::wstring environment = environmentBlock; // the call takes it as writable
+  std::wstring environment = environmentBlock;                // the call takes it as writable
   PROCESS_INFORMATION created{};
   if (!CreateProcessW(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE,
                       EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,

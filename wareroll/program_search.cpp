@@ -34,8 +34,7 @@ std::size_t volumeNameLength(std::string_view path) {
   return 0;
 }
 
-std::string cleanPath(std::string_view path) {
-  const std::size_t volumeLength = volumeNameLength(path);
+std::string cleanPath(std::string_view path, std::size_t volumeLength) {
   std::string result(path.substr(0, volumeLength));
   for (char &c : result)
     if (c == '/')
@@ -122,7 +121,8 @@ std::string joinPath(std::string_view directory, std::string_view name) {
   std::string joined(directory);
   joined += '\\';
   joined += name;
-  return cleanPath(joined);
+  // Only the folder can name a volume: "\\" and "nuget" is no network path.
+  return cleanPath(joined, volumeNameLength(directory));
 }
 
 bool isAbsolutePath(std::string_view path) {

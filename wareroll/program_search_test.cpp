@@ -62,6 +62,9 @@ TEST(ProgramSearchTest, JoinsAndCleansPaths) {
       {R"(\\server\share\..\x)", R"(\\server\share\x\nuget)"},
       {R"(\\server\share\\x\\)", R"(\\server\share\x\nuget)"},
       {R"(\tools)", R"(\tools\nuget)"},
+      {R"(\)", R"(\nuget)"},
+      {"/", R"(\nuget)"},
+      {R"(C:\)", R"(C:\nuget)"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(joinPath(c.directory, "nuget"), c.expected) << c.directory;

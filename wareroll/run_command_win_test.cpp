@@ -284,7 +284,8 @@ TEST_F(RunCommandTest, ChildInheritsLoneSurrogatesUnchanged) {
 TEST_F(RunCommandTest, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
   const fs::path odd = root_ / L"odd\xD800name";
   if (!CreateDirectoryW(odd.c_str(), nullptr))
-    GTEST_SKIP() << "the file system takes no such name (Wine's does not), error " << GetLastError();
+    GTEST_SKIP() << "the file system takes no such name (Wine's does not), error "
+                 << GetLastError();
   copyChild(odd / L"nuget.exe");
   setPath(odd.wstring());
   const CommandResult result = runCommand("nuget", {"crlf"});
@@ -304,8 +305,8 @@ protected:
   }
 
   void writeBatch(const std::string &name, const std::string &forwarded) {
-    writeFile(tools_ / name,
-              "@echo started>\"%~dp0started.txt\"\r\n@\"%~dp0child.exe\" args " + forwarded + "\r\n");
+    writeFile(tools_ / name, "@echo started>\"%~dp0started.txt\"\r\n@\"%~dp0child.exe\" args " +
+                                 forwarded + "\r\n");
   }
 
   bool started() const { return fs::exists(tools_ / L"started.txt"); }

@@ -14,7 +14,9 @@ bool isLowSurrogate(char32_t unit) {
 }
 
 void appendUtf8(std::string &out, char32_t value) {
-  const auto byte = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
+  const auto byte = [](char32_t bits) {
+    return static_cast<char>(static_cast<unsigned char>(bits));
+  };
   if (value < 0x80) {
     out += byte(value);
   } else if (value < 0x800) {

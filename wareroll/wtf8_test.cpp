@@ -36,10 +36,13 @@ TEST(Wtf8Test, ReadsABrokenByteAsTheReplacementCharacter) {
   const Case cases[] = {
       {"\xE9", u"\xFFFD"},
       {"a\x80z", u"a\xFFFDz"},
-      {"\xE2\x82" "A", u"\xFFFD\xFFFD" u"A"},
-      {"\xC0\xAF", u"\xFFFD\xFFFD"},         // overlong
+      {"\xE2\x82"
+       "A",
+       u"\xFFFD\xFFFD"
+       u"A"},
+      {"\xC0\xAF", u"\xFFFD\xFFFD"},                     // overlong
       {"\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"}, // above U+10FFFF
-      {"\xED\xA0", u"\xFFFD\xFFFD"},         // a surrogate cut short
+      {"\xED\xA0", u"\xFFFD\xFFFD"},                     // a surrogate cut short
   };
   for (const Case &c : cases)
     EXPECT_EQ(utf16FromWtf8(c.bytes), c.utf16) << c.bytes;
