@@ -84,6 +84,9 @@ std::string buildCommandLine(const std::string &cmd, const std::vector<std::stri
 }
 
 bool isBatchFile(std::string_view path) {
+  // The system drops trailing dots and blanks from a file name before it looks.
+  while (!path.empty() && (path.back() == '.' || path.back() == ' '))
+    path.remove_suffix(1);
   if (path.size() < 4)
     return false;
   std::string extension(path.substr(path.size() - 4));

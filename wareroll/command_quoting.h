@@ -15,8 +15,8 @@ std::string quoteCommandLineWord(std::string_view word);
 // `cmd` as the caller gave it, then every argument, quoted and joined by blanks.
 std::string buildCommandLine(const std::string &cmd, const std::vector<std::string> &args);
 
-// A ".bat" or ".cmd" file, in any letter case: the system runs it through the
-// command interpreter.
+// A ".bat" or ".cmd" file, in any letter case and whatever dots and blanks
+// follow: the system runs it through the command interpreter.
 bool isBatchFile(std::string_view path);
 
 // The interpreter's command line that runs `batchFile` with `args`, or why it

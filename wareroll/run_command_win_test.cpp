@@ -299,9 +299,10 @@ class BatchFileTest : public RunCommandTest {
 protected:
   void SetUp() override {
     RunCommandTest::SetUp();
-    tools_ = folder(L"tools");
+    // The interpreter's operators and separators in the batch file's own path.
+    tools_ = folder(L"tools (x86) & a^b;c,d=e!f");
     copyChild(tools_ / L"child.exe");
-    setPath(tools_.wstring());
+    setPath(L"\"" + tools_.wstring() + L"\"");
   }
 
   void writeBatch(const std::string &name, const std::string &forwarded) {
