@@ -7,6 +7,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -49,11 +50,13 @@ std::string resolve(const std::string &path) {
     rest = text.substr(2);
     if (rest.empty() || rest[0] != '\\')
       rest = (root == "c:" ? currentFolder.substr(2) : std::string()) + "\\" + rest;
-  } else if (text.rfind("\\\\", 0) == 0) {
-    const std::size_t server = text.find('\\', 2);
-    const std::size_t share = server == std::string::npos ? server : text.find('\\', server + 1);
-    root = text.substr(0, share);
-    rest = share == std::string::npos ? "" : text.substr(share);
+  } else if (text.size() > 2 && text[0] == '\\' && text[1] == '\\' && text[2] != '\\') {
+    // \\server\share, repeated separators before the share taken as one.
+    const std::size_t serverEnd = std::min(text.find('\\', 2), text.size());
+    const std::size_t shareStart = std::min(text.find_first_not_of('\\', serverEnd), text.size());
+    const std::size_t shareEnd = std::min(text.find('\\', shareStart), text.size());
+    root = text.substr(0, serverEnd) + "\\" + text.substr(shareStart, shareEnd - shareStart);
+    rest = text.substr(shareEnd);
   } else if (!text.empty() && text[0] == '\\') {
     root = "c:";
     rest = text;
@@ -221,11 +224,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     for (const std::string &path : files.asked)
       asked = asked || path == program;
     require(asked);
-    // Reached through an absolute PATH entry, as that entry's first candidate.
+    // Reached through the first absolute PATH entry that holds a candidate, and
+    // every relative entry before it that holds one holds this very file.
     bool reached = false;
-    for (const std::string &entry : entries)
-      reached = reached || (absoluteEntry(entry) && candidateAt(files, joined(entry, name), name,
-                                                                extensionList) == resolve(program));
+    for (const std::string &entry : entries) {
+      const std::optional<std::string> hit =
+          candidateAt(files, joined(entry, name), name, extensionList);
+      if (!hit)
+        continue;
+      require(*hit == resolve(program));
+      if (absoluteEntry(entry)) {
+        reached = true;
+        break;
+      }
+      // Taken as the same file only when the identities could be compared.
+      require(files.unidentifiable.count(*hit) == 0);
+    }
     require(reached);
     // A candidate in the current folder is only ever this very file.
     if (inCurrentFolder) {
