@@ -7,8 +7,9 @@ char toLowerAscii(char c) {
 }
 
 // Characters that the interpreter gives a meaning outside double quotes: its
-// operators and escape, and the separators at which a batch file's %1, %2, …
-// are cut, U+00A0 among them.
+// operators and escape, '!' (delayed expansion, off by /v:off, quoted all the
+// same) and the separators at which a batch file's %1, %2, ... are cut, U+00A0
+// among them.
 bool needsInterpreterQuotes(std::string_view word) {
   return word.empty() || word.find_first_of(" \t,;=&|<>^()!") != std::string_view::npos ||
          word.find("\xC2\xA0") != std::string_view::npos;

@@ -98,7 +98,7 @@ std::size_t separatorLength(std::string_view text, std::size_t at) {
 
 // What the interpreter makes of the command after /s has taken off the outer
 // quotes: no operator or separator may stand outside quotes but between the
-// words, and the words come out as %0, %1, … see them, quotes included.
+// words, and the words come out as %0, %1, ... see them, quotes included.
 std::optional<std::vector<std::string>> readBatchWords(std::string_view command) {
   std::vector<std::string> words;
   std::string word;

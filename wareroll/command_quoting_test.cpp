@@ -42,9 +42,11 @@ TEST(CommandQuotingTest, JoinsTheGivenNameAndTheArgumentsWithBlanks) {
 }
 
 TEST(CommandQuotingTest, RecognisesBatchFiles) {
-  for (const char *path : {R"(C:\a\scoop.cmd)", R"(C:\a\x.BAT)", "y.Cmd", ".bat", "x.bat.", "x.cmd . "})
+  for (const char *path :
+       {R"(C:\a\scoop.cmd)", R"(C:\a\x.BAT)", "y.Cmd", ".bat", "x.bat.", "x.cmd . "})
     EXPECT_TRUE(isBatchFile(path)) << path;
-  for (const char *path : {R"(C:\a\scoop.exe)", R"(C:\a\x.cmd.exe)", "cmd", "bat", "x.bat.exe", "x.batch"})
+  for (const char *path :
+       {R"(C:\a\scoop.exe)", R"(C:\a\x.cmd.exe)", "cmd", "bat", "x.bat.exe", "x.batch"})
     EXPECT_FALSE(isBatchFile(path)) << path;
 }
 
