@@ -71,6 +71,13 @@ std::string cleanPath(std::string_view path, std::size_t volumeLength) {
   }
   if (!rooted && steps.empty() && volumeLength == 0)
     result = ".";
+  // Cleaning must not make a relative path absolute: ".\c:\x" is no drive, and
+  // "\a\..\??\c:" no path of the system's own namespace.
+  if (volumeLength == 0 && !rooted && !steps.empty() &&
+      steps.front().find(':') != std::string_view::npos)
+    result.insert(0, ".\\");
+  if (volumeLength == 0 && rooted && result.starts_with("\\??\\"))
+    result.insert(0, "\\.");
   return result;
 }
 

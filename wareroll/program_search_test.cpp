@@ -65,6 +65,9 @@ TEST(ProgramSearchTest, JoinsAndCleansPaths) {
       {R"(\)", R"(\nuget)"},
       {"/", R"(\nuget)"},
       {R"(C:\)", R"(C:\nuget)"},
+      {R"(.\c:\work)", R"(.\c:\work\nuget)"},
+      {R"(a\..\c:)", R"(.\c:\nuget)"},
+      {R"(\a\..\??\c:)", R"(\.\??\c:\nuget)"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(joinPath(c.directory, "nuget"), c.expected) << c.directory;
@@ -162,6 +165,11 @@ TEST(ProgramSearchTest, SearchesTheCurrentFolderAndThePath) {
        R"(C:\a\nuget.exe)",
        ""},
       {"relative entry alone", {{R"(bin\nuget.exe)", 1}}, {"bin"}, "", relative},
+      {"relative entry that cleans to a drive",
+       {{R"(.\c:\work\nuget.exe)", 1}, {R"(c:\work\nuget.exe)", 2}},
+       {R"(.\c:\work)", {}, true},
+       "",
+       relative},
       {"relative entry then the same file absolute",
        {{R"(bin\nuget.exe)", 1}, {R"(C:\work\bin\nuget.exe)", 1}},
        {R"(bin;C:\work\bin)", {}, true},
