@@ -4,8 +4,8 @@ set -euo pipefail
 build=${1:?usage: fuzz.sh BUILD_DIR [SECONDS]}
 seconds=${2:-30}
 pids=()
-for fuzzer in "$build"/wareroll/wareroll_fuzz "$build"/sealprint/arguments_fuzz \
-    "$build"/sealprint/option_values_fuzz; do
+# Every add_fuzzer target: the executables whose names end in _fuzz.
+for fuzzer in $(find "$build"/wareroll "$build"/sealprint -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort); do
   name=$(basename "$fuzzer")
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"

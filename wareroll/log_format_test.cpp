@@ -1,4 +1,4 @@
-#include "log.h"
+#include "log_format.h"
 
 #include <gtest/gtest.h>
 

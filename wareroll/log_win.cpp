@@ -1,6 +1,6 @@
-#include "log.h"
+#include "platform.h"
 
-#include "stream.h"
+#include "log_format.h"
 
 #include <windows.h>
 

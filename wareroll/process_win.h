@@ -29,4 +29,4 @@ struct ProcessOutcome {
 // those three handles, the current folder, and `environmentBlock` as
 // buildEnvironmentBlock writes it, or the caller's environment when it is empty.
 ProcessOutcome runProcess(const std::string &program, const std::string &commandLine,
-                          const std::string &environmentBlock = {});
+                          const std::wstring &environmentBlock = {});

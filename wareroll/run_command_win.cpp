@@ -1,8 +1,11 @@
-#include "run_command.h"
+#include "platform.h"
 
-#include "command_line.h"
+#include "command_quoting.h"
+#include "environment_block.h"
 #include "handle_win.h"
 #include "process_win.h"
+#include "program_search.h"
+#include "runner_errors.h"
 
 #include <memory>
 
@@ -21,18 +24,25 @@ std::optional<std::string> environmentVariable(const wchar_t *name) {
   return utf16ToUtf8(value);
 }
 
-std::vector<std::string> environmentEntries() {
+// The runner's own block, never decoded, so every code unit reaches the child.
+std::wstring childEnvironment() {
   const std::unique_ptr<wchar_t, decltype(&FreeEnvironmentStringsW)> strings(
       GetEnvironmentStringsW(), &FreeEnvironmentStringsW);
-  std::vector<std::string> entries;
-  if (!strings)
-    return entries;
-  for (const wchar_t *entry = strings.get(); *entry != L'\0';) {
-    const std::wstring_view text(entry);
-    entries.push_back(utf16ToUtf8(text));
-    entry += text.size() + 1;
+  std::size_t length = 0;
+  if (strings) {
+    while (strings.get()[length] != L'\0')
+      length += std::wstring_view(strings.get() + length).size() + 1;
   }
-  return entries;
+  return asWide(buildEnvironmentBlock(asUtf16(std::wstring_view(strings.get(), length))));
+}
+
+// The command interpreter in the system folder, never one found by a search.
+std::optional<std::string> commandInterpreter() {
+  wchar_t folder[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH)
+    return std::nullopt;
+  return utf16ToUtf8(std::wstring_view(folder, length)) + "\\cmd.exe";
 }
 
 class WindowsFileQueries : public FileQueries {
@@ -56,6 +66,26 @@ public:
   }
 };
 
+// What to start for the located file, and with which command line: a batch
+// file goes to the interpreter explicitly, since the system would otherwise
+// hand it the caller's words to parse and search for itself.
+struct Start {
+  std::string application;
+  std::string commandLine;
+  std::optional<std::string> refusal;
+};
+
+Start startFor(const std::string &located, const std::string &cmd,
+               const std::vector<std::string> &args) {
+  if (!isBatchFile(located))
+    return {located, buildCommandLine(cmd, args), std::nullopt};
+  const std::optional<std::string> interpreter = commandInterpreter();
+  if (!interpreter)
+    return {"", "", "the system folder, which holds the command interpreter, is unknown"};
+  BatchCommandLine batch = buildBatchCommandLine(*interpreter, located, args);
+  return {*interpreter, std::move(batch.line), std::move(batch.refusal)};
+}
+
 } // namespace
 
 CommandResult runCommand(const std::string &cmd, const std::vector<std::string> &args) {
@@ -66,8 +96,10 @@ CommandResult runCommand(const std::string &cmd, const std::vector<std::string> 
   if (located.error)
     return {{}, located.error};
 
-  ProcessOutcome outcome = runProcess(located.program, buildCommandLine(cmd, args),
-                                      buildEnvironmentBlock(environmentEntries()));
+  const Start start = startFor(located.program, cmd, args);
+  if (start.refusal)
+    return {{}, startFailureError(located.program, *start.refusal)};
+  ProcessOutcome outcome = runProcess(start.application, start.commandLine, childEnvironment());
   if (!outcome.started)
     return {{}, startFailureError(located.program, outcome.startError)};
   if (outcome.exitCode != 0)

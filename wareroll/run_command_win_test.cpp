@@ -1,8 +1,10 @@
 // The command runner against real files, folders and processes.
-#include "run_command.h"
+#include "platform.h"
 
-#include "command_line.h"
+#include "command_quoting.h"
+#include "environment_block.h"
 #include "process_win.h"
+#include "runner_errors.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 const wchar_t *const searchVariables[] = {L"PATH", L"PATHEXT",
                                           L"NoDefaultCurrentDirectoryInExePath"};
@@ -270,6 +273,114 @@ TEST_F(RunCommandTest, ChildInheritsTheEnvironment) {
   EXPECT_EQ(result.output.view(), "=inherited \xC3\xA9");
 }
 
+TEST_F(RunCommandTest, ChildInheritsLoneSurrogatesUnchanged) {
+  SetEnvironmentVariableW(L"WAREROLL_LONE", L"a\xD800z\xDFFF\xD83D\xDE00");
+  const CommandResult result = runCommand("run_command_test_child", {"envunits", "WAREROLL_LONE"});
+  SetEnvironmentVariableW(L"WAREROLL_LONE", nullptr);
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(result.output.view(), "0061 d800 007a dfff d83d de00");
+}
+
+TEST_F(RunCommandTest, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
+  const fs::path odd = root_ / L"odd\xD800name";
+  if (!CreateDirectoryW(odd.c_str(), nullptr))
+    GTEST_SKIP() << "the file system takes no such name (Wine's does not), error "
+                 << GetLastError();
+  copyChild(odd / L"nuget.exe");
+  setPath(odd.wstring());
+  const CommandResult result = runCommand("nuget", {"crlf"});
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(result.output.view(), "alpha\r\nbeta\r\n");
+}
+
+// A batch file that starts the test child with each of its first nine
+// arguments, or with all of them as %* gives them.
+class BatchFileTest : public RunCommandTest {
+protected:
+  void SetUp() override {
+    RunCommandTest::SetUp();
+    // The interpreter's operators and separators in the batch file's own path.
+    tools_ = folder(L"tools (x86) & a^b;c,d=e!f");
+    copyChild(tools_ / L"child.exe");
+    setPath(L"\"" + tools_.wstring() + L"\"");
+  }
+
+  void writeBatch(const std::string &name, const std::string &forwarded) {
+    writeFile(tools_ / name, "@echo started>\"%~dp0started.txt\"\r\n@\"%~dp0child.exe\" args " +
+                                 forwarded + "\r\n");
+  }
+
+  bool started() const { return fs::exists(tools_ / L"started.txt"); }
+
+  fs::path tools_;
+};
+
+TEST_F(BatchFileTest, HandsEveryArgumentOnLiterally) {
+  writeBatch("nuget.cmd", "%1 %2 %3 %4 %5 %6 %7 %8 %9");
+  const std::vector<std::vector<std::string>> argumentLists = {
+      {"Get-AppxPackage", "|", "Select-Object", "Name,PackageFullName,InstallDate"},
+      {"a b", "&", "echo", "x^y", "(z)", "a;b=c", "!PATH!", "<in>", "C:\\my dir\\"},
+      {"", "tab\there", "\xC3\xA9\xE6\x97\xA5", "-x=1,2", "*?"},
+  };
+  for (const std::vector<std::string> &args : argumentLists) {
+    const CommandResult result = runCommand("nuget", args);
+    std::string expected;
+    for (const std::string &arg : args)
+      expected += arg + "\n";
+    EXPECT_EQ(result.error, std::nullopt) << args[0];
+    EXPECT_EQ(result.output.view(), expected);
+  }
+}
+
+TEST_F(BatchFileTest, PlainWordsReachTheBatchFileAsBefore) {
+  writeFile(tools_ / L"scoop.bat", "@echo [%*] [%1] [%2]\r\n");
+  const CommandResult result = runCommand("scoop", {"list", "--local-only"});
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(result.output.view(), "[list --local-only] [list] [--local-only]\r\n");
+}
+
+TEST_F(BatchFileTest, StartsTheInterpreterOfTheSystemFolder) {
+  // Interpreters that a search, or ComSpec, would find first.
+  copyChild(tools_ / L"cmd.exe");
+  copyChild(current_ / L"cmd.exe");
+  const std::optional<std::wstring> comSpec = variable(L"ComSpec");
+  setVariable(L"ComSpec", (tools_ / L"cmd.exe").wstring());
+  writeBatch("nuget.cmd", "%*");
+  const CommandResult result = runCommand("nuget", {"whoami"});
+  setVariable(L"ComSpec", comSpec);
+  EXPECT_EQ(result.error, std::nullopt);
+  EXPECT_EQ(result.output.view(), "whoami\n");
+}
+
+TEST_F(BatchFileTest, RefusesAnArgumentTheInterpreterWouldChange) {
+  writeBatch("nuget.cmd", "%*");
+  const std::string prefix = "fork/exec " + utf8(tools_ / L"nuget.cmd") + ": argument 2 holds ";
+  struct Case {
+    std::string argument;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"%PATH%", "a percent sign, which the command interpreter expands"},
+      {"100%", "a percent sign, which the command interpreter expands"},
+      {"two\r\nlines", "a line end, which ends the command interpreter's command"},
+      {"say \"hi\"",
+       "a double quote, which the command interpreter cannot take inside an argument"},
+  };
+  for (const Case &c : cases) {
+    const CommandResult result = runCommand("nuget", {"list", c.argument});
+    EXPECT_EQ(result.output.view(), "");
+    EXPECT_EQ(result.error, prefix + c.reason);
+  }
+  EXPECT_FALSE(started());
+}
+
+TEST_F(BatchFileTest, ReportsTheBatchFilesExitStatus) {
+  writeFile(tools_ / L"nuget.cmd", "@echo dropped\r\n@exit /b 7\r\n");
+  const CommandResult result = runCommand("nuget", {"list"});
+  EXPECT_EQ(result.output.view(), "");
+  EXPECT_EQ(result.error, "exit status 7");
+}
+
 TEST(RunProcessTest, ChildGetsOnlyItsOwnHandles) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
@@ -304,7 +415,7 @@ TEST(RunProcessTest, KeepsTheStartAndTheEndOfStandardError) {
 }
 
 TEST(RunProcessTest, PassesTheGivenEnvironmentBlock) {
-  const std::string block = buildEnvironmentBlock({"ONLY=this"});
+  const std::wstring block = asWide(buildEnvironmentBlock(u"ONLY=this\0"s));
   const std::string child = utf8(testChild());
   EXPECT_EQ(runProcess(child, "child env ONLY", block).standardOutput.view(), "=this");
   EXPECT_EQ(runProcess(child, "child env WAREROLL_UNSET", block).standardOutput.view(),

@@ -1,4 +1,4 @@
-#include "stream.h"
+#include "platform.h"
 
 #include "utf16_win.h"
 

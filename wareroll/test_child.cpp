@@ -3,6 +3,7 @@
 // no text-mode layer changes the bytes.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ int wmain(int argc, wchar_t **argv) {
 
   if (mode == "cmdline") {
     out(toUtf8(GetCommandLineW()));
+  } else if (mode == "args") { // each argument after this one, one a line
+    for (std::size_t i = 1; i < args.size(); ++i)
+      out(args[i] + "\n");
   } else if (mode == "whoami") {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -83,6 +87,14 @@ int wmain(int argc, wchar_t **argv) {
     DWORD flags = 0;
     const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(number(parameter)));
     out(GetHandleInformation(handle, &flags) ? "open" : "closed");
+  } else if (mode == "envunits") { // envunits NAME: the value's UTF-16 code units in hex
+    wchar_t value[4096];
+    const DWORD length = GetEnvironmentVariableW(argv[2], value, 4096);
+    char unit[8];
+    for (DWORD i = 0; i < length && i < 4096; ++i) {
+      std::snprintf(unit, sizeof unit, i == 0 ? "%04x" : " %04x", static_cast<unsigned>(value[i]));
+      out(unit);
+    }
   } else if (mode == "env") { // env NAME: the value, or that it is missing
     const std::wstring name(argv[2]);
     wchar_t value[4096];

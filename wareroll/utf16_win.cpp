@@ -1,24 +1,21 @@
 #include "utf16_win.h"
 
-#include <windows.h>
+#include "wtf8.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
 std::wstring utf8ToUtf16(std::string_view text) {
-  if (text.empty())
-    return {};
-  const int length =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
+  return asWide(utf16FromWtf8(text));
 }
 
 std::string utf16ToUtf8(std::wstring_view text) {
-  if (text.empty())
-    return {};
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
-                      nullptr, nullptr);
-  return narrow;
+  return wtf8FromUtf16(asUtf16(text));
+}
+
+std::wstring asWide(std::u16string_view text) {
+  return std::wstring(text.begin(), text.end());
+}
+
+std::u16string asUtf16(std::wstring_view text) {
+  return std::u16string(text.begin(), text.end());
 }

@@ -348,6 +348,34 @@ TEST(Wareroll, RunsABatchShimFoundThroughPathext) {
   }
 }
 
+// A PowerShell installed as a batch file gets both queries with the "|" as one
+// more word, as an executable would; the interpreter never makes it a pipe, so
+// no Select-Object starts, from the current folder or anywhere else.
+TEST(Wareroll, APowerShellBatchFileGetsThePipeAsAWord) {
+  Machine machine;
+  installAllSix(machine);
+  fs::remove(machine.bin() / L"powershell.exe");
+  machine.install(L"powershell-app", "");
+  writeFile(machine.bin() / L"powershell-app.1.out", productOutput);
+  writeFile(machine.bin() / L"powershell-app.2.out", appxOutput);
+  writeFile(machine.bin() / L"powershell.cmd", "@\"%~dp0powershell-app.exe\" %*\r\n");
+  machine.install(machine.work(), L"Select-Object", "");
+  machine.install(L"Select-Object", "");
+  ProcessOutcome run = machine.run();
+  EXPECT_EQ(run.exitCode, 0u) << run.startError;
+  EXPECT_EQ(run.standardOutput.view(),
+            report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
+  EXPECT_EQ(run.standardError, "");
+  const std::string app = "\"" + (machine.bin() / L"powershell-app.exe").string() + "\"";
+  EXPECT_EQ(
+      machine.startsOf(L"powershell-app"),
+      app +
+          " Get-WmiObject -Class Win32_Product \"|\" Select-Object \"Name,Version,InstallDate\"\n" +
+          app + " Get-AppxPackage \"|\" Select-Object \"Name,PackageFullName,InstallDate\"\n");
+  EXPECT_FALSE(fs::exists(machine.work() / L"Select-Object.args"));
+  EXPECT_FALSE(fs::exists(machine.bin() / L"Select-Object.args"));
+}
+
 // Starts wareroll.exe with `standardOutput` as its standard output and a file
 // as its standard error; gives the exit code and what reached standard error.
 std::pair<DWORD, std::string> runWithStandardOutput(const Machine &machine, HANDLE standardOutput) {

@@ -1,20 +1,13 @@
 #pragma once
 
-// The platform-neutral half of the command runner: how a program is found on
-// the search path, how its command line and environment are written, and the
-// error texts. All texts are UTF-8; the Windows code converts at the edges.
+// How a program is found on the search path. Texts are generalised UTF-8
+// (wtf8.h), so paths that hold lone surrogates survive the search.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// One word as the Windows command-line rules write it.
-std::string quoteCommandLineWord(std::string_view word);
-
-// `cmd` as the caller gave it, then every argument, quoted and joined by blanks.
-std::string buildCommandLine(const std::string &cmd, const std::vector<std::string> &args);
 
 // The extensions to try, lower case and each with its leading dot. Unset and
 // empty give the default list; a value of separators only gives an empty list.
@@ -36,17 +29,6 @@ bool hasExtension(std::string_view name);
 
 // True for a name that holds ':', '\' or '/' and is therefore not searched for.
 bool hasPathSeparator(std::string_view name);
-
-std::string notFoundError(const std::string &name);
-std::string relativeHitError(const std::string &name);
-// `systemMessage` loses its trailing line end.
-std::string startFailureError(const std::string &program, std::string_view systemMessage);
-std::string exitStatusError(std::uint32_t exitCode);
-
-// The child's environment block ("NAME=value" entries, each ended by a NUL,
-// and one more NUL) from the runner's entries in their order. An empty
-// SYSTEMROOT is added when no variable of that name in any letter case exists.
-std::string buildEnvironmentBlock(const std::vector<std::string> &inheritedEntries);
 
 // What the program search needs of the file system, so that it can run
 // against real files or a fake.

@@ -17,7 +17,3 @@ struct LocalTime {
 // One log line: "YYYY/MM/DD HH:MM:SS ", the message and a line feed unless the
 // message already ends with one. Fractions of a second are dropped.
 std::string formatLogLine(const LocalTime &time, std::string_view message);
-
-// Writes one time-stamped line to standard error in one write, under a lock.
-// Defined only in the Windows build.
-void logLine(const std::string &message);

@@ -1,6 +1,6 @@
-#include "command_line.h"
+#include "program_search.h"
 
-#include <cstdio>
+#include "runner_errors.h"
 
 namespace {
 
@@ -14,15 +14,6 @@ bool isAsciiLetter(char c) {
 
 char toLowerAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (toLowerAscii(a[i]) != toLowerAscii(b[i]))
-      return false;
-  return true;
 }
 
 // Length of the leading "C:" or "\\server\share" that cleaning must not touch.
@@ -43,8 +34,7 @@ std::size_t volumeNameLength(std::string_view path) {
   return 0;
 }
 
-std::string cleanPath(std::string_view path) {
-  const std::size_t volumeLength = volumeNameLength(path);
+std::string cleanPath(std::string_view path, std::size_t volumeLength) {
   std::string result(path.substr(0, volumeLength));
   for (char &c : result)
     if (c == '/')
@@ -81,54 +71,17 @@ std::string cleanPath(std::string_view path) {
   }
   if (!rooted && steps.empty() && volumeLength == 0)
     result = ".";
+  // Cleaning must not make a relative path absolute: ".\c:\x" is no drive, and
+  // "\a\..\??\c:" no path of the system's own namespace.
+  if (volumeLength == 0 && !rooted && !steps.empty() &&
+      steps.front().find(':') != std::string_view::npos)
+    result.insert(0, ".\\");
+  if (volumeLength == 0 && rooted && result.starts_with("\\??\\"))
+    result.insert(0, "\\.");
   return result;
 }
 
-std::string errorForName(const std::string &name, const char *cause) {
-  return "exec: \"" + name + "\": " + cause;
-}
-
 } // namespace
-
-std::string quoteCommandLineWord(std::string_view word) {
-  if (word.empty())
-    return "\"\"";
-  const bool needsQuotes = word.find_first_of(" \t") != std::string_view::npos;
-  const bool needsEscapes = word.find_first_of("\"\\") != std::string_view::npos;
-  if (!needsEscapes)
-    return needsQuotes ? "\"" + std::string(word) + "\"" : std::string(word);
-
-  std::string quoted;
-  if (needsQuotes)
-    quoted += '"';
-  std::size_t backslashes = 0;
-  for (char c : word) {
-    if (c == '\\') {
-      ++backslashes;
-    } else if (c == '"') {
-      // The run before a quote is doubled, plus one backslash for the quote.
-      quoted.append(backslashes + 1, '\\');
-      backslashes = 0;
-    } else {
-      backslashes = 0;
-    }
-    quoted += c;
-  }
-  if (needsQuotes) {
-    quoted.append(backslashes, '\\');
-    quoted += '"';
-  }
-  return quoted;
-}
-
-std::string buildCommandLine(const std::string &cmd, const std::vector<std::string> &args) {
-  std::string line = quoteCommandLineWord(cmd);
-  for (const std::string &arg : args) {
-    line += ' ';
-    line += quoteCommandLineWord(arg);
-  }
-  return line;
-}
 
 std::vector<std::string> parseExecutableExtensions(const std::optional<std::string> &pathExt) {
   if (!pathExt || pathExt->empty())
@@ -175,7 +128,8 @@ std::string joinPath(std::string_view directory, std::string_view name) {
   std::string joined(directory);
   joined += '\\';
   joined += name;
-  return cleanPath(joined);
+  // Only the folder can name a volume: "\\" and "nuget" is no network path.
+  return cleanPath(joined, volumeNameLength(directory));
 }
 
 bool isAbsolutePath(std::string_view path) {
@@ -197,48 +151,6 @@ bool hasExtension(std::string_view name) {
 
 bool hasPathSeparator(std::string_view name) {
   return name.find_first_of(":\\/") != std::string_view::npos;
-}
-
-std::string notFoundError(const std::string &name) {
-  return errorForName(name, "executable file not found in %PATH%");
-}
-
-std::string relativeHitError(const std::string &name) {
-  return errorForName(name, "cannot run executable found relative to current directory");
-}
-
-std::string startFailureError(const std::string &program, std::string_view systemMessage) {
-  while (!systemMessage.empty() && (systemMessage.back() == '\n' || systemMessage.back() == '\r'))
-    systemMessage.remove_suffix(1);
-  return "fork/exec " + program + ": " + std::string(systemMessage);
-}
-
-std::string exitStatusError(std::uint32_t exitCode) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, exitCode < 65536 ? "%u" : "0x%x",
-                static_cast<unsigned>(exitCode));
-  return std::string("exit status ") + digits;
-}
-
-std::string buildEnvironmentBlock(const std::vector<std::string> &inheritedEntries) {
-  std::string block;
-  bool hasSystemRoot = false;
-  for (const std::string &entry : inheritedEntries) {
-    if (entry.empty())
-      continue; // would end the block early
-    // Names such as "=C:" begin with '=', so the separator is searched after it.
-    const std::size_t equals = entry.find('=', 1);
-    const std::string_view name = std::string_view(entry).substr(0, equals);
-    hasSystemRoot = hasSystemRoot || equalsIgnoringAsciiCase(name, "SYSTEMROOT");
-    block += entry;
-    block += '\0';
-  }
-  if (!hasSystemRoot) {
-    block += "SYSTEMROOT=";
-    block += '\0';
-  }
-  block += '\0';
-  return block;
 }
 
 SearchResult findProgram(const std::string &name, const SearchSettings &settings,

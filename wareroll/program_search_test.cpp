@@ -1,4 +1,6 @@
-#include "command_line.h"
+#include "program_search.h"
+
+#include "runner_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -7,46 +9,7 @@
 
 namespace {
 
-using namespace std::string_literals;
-
-TEST(CommandLineTest, QuotesEachWordByTheWindowsRules) {
-  struct Case {
-    std::string word;
-    std::string written;
-  };
-  const Case cases[] = {
-      {"", R"("")"},
-      {"list", "list"},
-      {"Name,Version,InstallDate", "Name,Version,InstallDate"},
-      {"|", "|"},
-      {"two words", R"("two words")"},
-      {"tab\there", "\"tab\there\""},
-      {R"(say "hi")", R"("say \"hi\"")"},
-      {R"(a"b)", R"(a\"b)"},
-      {R"(C:\dir\file)", R"(C:\dir\file)"},
-      {R"(C:\dir\)", R"(C:\dir\)"},
-      {R"(C:\my dir\)", R"("C:\my dir\\")"},
-      {R"(C:\my dir\\)", R"("C:\my dir\\\\")"},
-      {R"(a\"b)", R"(a\\\"b)"},
-      {R"(a\\"b)", R"(a\\\\\"b)"},
-      {R"(x \"y\" z)", R"("x \\\"y\\\" z")"},
-      {R"(\)", R"(\)"},
-      {"\"", R"(\")"},
-      {" ", R"(" ")"},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(quoteCommandLineWord(c.word), c.written) << c.word;
-}
-
-TEST(CommandLineTest, JoinsTheGivenNameAndTheArgumentsWithBlanks) {
-  EXPECT_EQ(buildCommandLine("powershell", {"Get-AppxPackage", "|", "Select-Object",
-                                            "Name,PackageFullName,InstallDate"}),
-            "powershell Get-AppxPackage | Select-Object Name,PackageFullName,InstallDate");
-  EXPECT_EQ(buildCommandLine("scoop", {}), "scoop");
-  EXPECT_EQ(buildCommandLine("my tool", {"", "a b", "c"}), R"("my tool" "" "a b" c)");
-}
-
-TEST(CommandLineTest, ParsesTheExtensionList) {
+TEST(ProgramSearchTest, ParsesTheExtensionList) {
   struct Case {
     std::optional<std::string> pathExt;
     std::vector<std::string> extensions;
@@ -60,7 +23,7 @@ TEST(CommandLineTest, ParsesTheExtensionList) {
     EXPECT_EQ(parseExecutableExtensions(c.pathExt), c.extensions) << c.pathExt.value_or("<unset>");
 }
 
-TEST(CommandLineTest, SplitsTheSearchPath) {
+TEST(ProgramSearchTest, SplitsTheSearchPath) {
   struct Case {
     std::string path;
     std::vector<std::string> entries;
@@ -79,7 +42,7 @@ TEST(CommandLineTest, SplitsTheSearchPath) {
     EXPECT_EQ(splitSearchPath(c.path), c.entries) << c.path;
 }
 
-TEST(CommandLineTest, JoinsAndCleansPaths) {
+TEST(ProgramSearchTest, JoinsAndCleansPaths) {
   struct Case {
     std::string directory;
     std::string expected;
@@ -99,13 +62,19 @@ TEST(CommandLineTest, JoinsAndCleansPaths) {
       {R"(\\server\share\..\x)", R"(\\server\share\x\nuget)"},
       {R"(\\server\share\\x\\)", R"(\\server\share\x\nuget)"},
       {R"(\tools)", R"(\tools\nuget)"},
+      {R"(\)", R"(\nuget)"},
+      {"/", R"(\nuget)"},
+      {R"(C:\)", R"(C:\nuget)"},
+      {R"(.\c:\work)", R"(.\c:\work\nuget)"},
+      {R"(a\..\c:)", R"(.\c:\nuget)"},
+      {R"(\a\..\??\c:)", R"(\.\??\c:\nuget)"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(joinPath(c.directory, "nuget"), c.expected) << c.directory;
   EXPECT_EQ(joinPath("bin", ".."), ".");
 }
 
-TEST(CommandLineTest, RecognisesAbsolutePathsAndExtensions) {
+TEST(ProgramSearchTest, RecognisesAbsolutePathsAndExtensions) {
   for (const char *path : {R"(C:\x)", "c:/x", R"(\\server\share\x)", "//server/share"})
     EXPECT_TRUE(isAbsolutePath(path)) << path;
   for (const char *path : {"x", R"(bin\x)", R"(\x)", "C:x", "C:", R"(..\x)", ""})
@@ -115,50 +84,6 @@ TEST(CommandLineTest, RecognisesAbsolutePathsAndExtensions) {
     EXPECT_TRUE(hasExtension(name)) << name;
   for (const char *name : {"nuget", R"(dir.d\nuget)", "dir.d/nuget", "C.x:nuget", ""})
     EXPECT_FALSE(hasExtension(name)) << name;
-}
-
-TEST(CommandLineTest, WritesTheErrorTexts) {
-  EXPECT_EQ(notFoundError("winget"), R"(exec: "winget": executable file not found in %PATH%)");
-  EXPECT_EQ(relativeHitError("nuget"),
-            R"(exec: "nuget": cannot run executable found relative to current directory)");
-  EXPECT_EQ(startFailureError(R"(C:\t\x.exe)", "Bad EXE format.\r\n"),
-            R"(fork/exec C:\t\x.exe: Bad EXE format.)");
-  EXPECT_EQ(startFailureError(R"(C:\t\x.exe)", "Access denied."),
-            R"(fork/exec C:\t\x.exe: Access denied.)");
-}
-
-TEST(CommandLineTest, WritesTheExitStatus) {
-  struct Case {
-    std::uint32_t code;
-    std::string text;
-  };
-  const Case cases[] = {
-      {1, "exit status 1"},
-      {255, "exit status 255"},
-      {65535, "exit status 65535"},
-      {65536, "exit status 0x10000"},
-      {0xC0000005u, "exit status 0xc0000005"},
-      {0xFFFFFFFFu, "exit status 0xffffffff"},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(exitStatusError(c.code), c.text);
-}
-
-TEST(CommandLineTest, AddsAnEmptySystemRootOnlyWhenMissing) {
-  struct Case {
-    std::vector<std::string> entries;
-    std::string block;
-  };
-  const Case cases[] = {
-      {{}, "SYSTEMROOT=\0\0"s},
-      {{"=C:=C:\\", "PATH=C:\\x", "A=b=c"}, "=C:=C:\\\0PATH=C:\\x\0A=b=c\0SYSTEMROOT=\0\0"s},
-      {{"SystemRoot=C:\\windows", "X=1"}, "SystemRoot=C:\\windows\0X=1\0\0"s},
-      {{"systemroot="}, "systemroot=\0\0"s},
-      {{"SYSTEMROOTX=1", "=SYSTEMROOT=x"}, "SYSTEMROOTX=1\0=SYSTEMROOT=x\0SYSTEMROOT=\0\0"s},
-      {{"", "Y=2"}, "Y=2\0SYSTEMROOT=\0\0"s},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(buildEnvironmentBlock(c.entries), c.block);
 }
 
 // Paths are matched exactly, which also shows that the located path carries the
@@ -177,7 +102,7 @@ public:
   }
 };
 
-TEST(CommandLineTest, SearchesTheCurrentFolderAndThePath) {
+TEST(ProgramSearchTest, SearchesTheCurrentFolderAndThePath) {
   struct Case {
     const char *what;
     std::map<std::string, std::uint64_t> files; // relative names live in the current folder
@@ -240,6 +165,11 @@ TEST(CommandLineTest, SearchesTheCurrentFolderAndThePath) {
        R"(C:\a\nuget.exe)",
        ""},
       {"relative entry alone", {{R"(bin\nuget.exe)", 1}}, {"bin"}, "", relative},
+      {"relative entry that cleans to a drive",
+       {{R"(.\c:\work\nuget.exe)", 1}, {R"(c:\work\nuget.exe)", 2}},
+       {R"(.\c:\work)", {}, true},
+       "",
+       relative},
       {"relative entry then the same file absolute",
        {{R"(bin\nuget.exe)", 1}, {R"(C:\work\bin\nuget.exe)", 1}},
        {R"(bin;C:\work\bin)", {}, true},
@@ -285,7 +215,7 @@ TEST(CommandLineTest, SearchesTheCurrentFolderAndThePath) {
   }
 }
 
-TEST(CommandLineTest, NameWithAnExtensionIsTriedAsItStandsFirst) {
+TEST(ProgramSearchTest, NameWithAnExtensionIsTriedAsItStandsFirst) {
   FakeFiles files;
   files.files = {{R"(C:\a\tool.v2.exe)", 1}, {R"(C:\b\tool.v2)", 2}};
   EXPECT_EQ(findProgram("tool.v2", {R"(C:\a;C:\b)"}, files).program, R"(C:\a\tool.v2.exe)");
@@ -293,7 +223,7 @@ TEST(CommandLineTest, NameWithAnExtensionIsTriedAsItStandsFirst) {
   EXPECT_EQ(findProgram("tool.v2", {R"(C:\a)"}, files).program, R"(C:\a\tool.v2)");
 }
 
-TEST(CommandLineTest, UnknownIdentityCountsAsADifferentFile) {
+TEST(ProgramSearchTest, UnknownIdentityCountsAsADifferentFile) {
   FakeFiles files;
   files.files = {{"nuget.exe", 7}, {R"(C:\work\nuget.exe)", 7}};
   files.unidentifiable = {R"(C:\work\nuget.exe)"};

@@ -1,0 +1,13 @@
+#pragma once
+
+// The child's environment: the runner's own block, passed on unchanged.
+
+#include <string>
+#include <string_view>
+
+// `inherited` is an environment block as the system hands it out: entries
+// "NAME=value", each ended by a NUL, and one more NUL (which may be missing
+// at the end of the view). The result has the same entries, code unit for
+// code unit, and an empty SYSTEMROOT added when no variable of that name in
+// any letter case exists.
+std::u16string buildEnvironmentBlock(std::u16string_view inherited);

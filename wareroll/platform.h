@@ -1,0 +1,24 @@
+#pragma once
+
+// The program's ties to the operating system, defined only in the Windows
+// build (*_win.cpp). The core takes a runner and a log sink as parameters, so
+// it builds and is tested without them.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "run_command.h"
+
+// Finds `cmd` on the search path, runs it with `args` and waits for its end.
+CommandResult runCommand(const std::string &cmd, const std::vector<std::string> &args);
+
+// Unbuffered standard streams. Each call hands its whole text to the stream:
+// on an interactive console as UTF-16 through the console's wide-character
+// output, elsewhere as the bytes unchanged. A failed write, or a stream that
+// is closed or missing, is ignored.
+void writeStandardOutput(std::string_view text);
+void writeStandardError(std::string_view text);
+
+// Writes one time-stamped line to standard error in one write, under a lock.
+void logLine(const std::string &message);
