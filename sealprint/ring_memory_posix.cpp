@@ -1,0 +1,15 @@
+#include <sys/mman.h>
+
+#include "ring_memory.h"
+
+void RingMemoryRelease::operator()(char *memory) const {
+  ::munmap(memory, size);
+}
+
+RingMemory allocateRingMemory(std::size_t size) {
+  void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) {
+    return RingMemory(nullptr, {size});
+  }
+  return RingMemory(static_cast<char *>(memory), {size});
+}
