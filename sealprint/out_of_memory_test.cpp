@@ -82,13 +82,20 @@ TEST(OutOfMemory, EndsWithOneErrorLineWhereverTheMemoryRunsOut) {
       file.put(static_cast<char>(index * 7 + index / 4096));
     }
   }
-  const std::vector<std::vector<std::string>> cases = {
-      {"data.bin"},
-      {"--sorted", "-e", std::string(100'000, 'a'), "data.bin"},
-      {"--help"},
+  struct Case {
+    std::vector<std::string> args;
+    // Whether some limit must let the program start and then fail: a long option value needs
+    // memory after the start, while the others may need no more than the system's start-up.
+    bool mustRunShort;
+  };
+  const Case cases[] = {
+      {{"data.bin"}, false},
+      {{"--sorted", "-e", std::string(100'000, 'a'), "data.bin"}, true},
+      {{"--help"}, false},
   };
   constexpr rlim_t kKiB = 1024;
-  for (const std::vector<std::string> &args : cases) {
+  for (const Case &c : cases) {
+    const std::vector<std::string> &args = c.args;
     const std::string name = args.front() + " ... (" + std::to_string(args.size()) + " words)";
     const ProgramRun unlimited = run(folder, args, 0);
     ASSERT_EQ(unlimited.exitStatus, 0) << name << ": " << unlimited.standardError;
@@ -102,7 +109,7 @@ TEST(OutOfMemory, EndsWithOneErrorLineWhereverTheMemoryRunsOut) {
       const ProgramRun limited = run(folder, args, limit);
       const std::string at = name + " within " + std::to_string(limit / kKiB) + " KiB";
       if (!reached && (limited.endingSignal == SIGSEGV || limited.exitStatus == 127)) {
-        continue; // too little even for the system to start the program
+        continue; // too little for the system's start-up to reach the program
       }
       reached = true;
       ASSERT_EQ(limited.endingSignal, 0) << at << ": " << limited.standardError;
@@ -118,7 +125,9 @@ TEST(OutOfMemory, EndsWithOneErrorLineWhereverTheMemoryRunsOut) {
       completed = true;
     }
     EXPECT_TRUE(completed) << name;
-    EXPECT_GT(errorLines, 0) << name << ": no limit met the program short of memory";
+    if (c.mustRunShort) {
+      EXPECT_GT(errorLines, 0) << name << ": no limit met the program short of memory";
+    }
   }
   fs::remove_all(folder);
 }
