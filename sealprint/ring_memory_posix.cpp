@@ -11,5 +11,10 @@ RingMemory allocateRingMemory(std::size_t size) {
   if (memory == MAP_FAILED) {
     return RingMemory(nullptr, {size});
   }
+#ifdef MADV_HUGEPAGE
+  // Faulting the ring in page by page on its first round made the hashing wait for the reader;
+  // huge pages take a few faults instead. Only advice: without them it is slower, not wrong.
+  ::madvise(memory, size, MADV_HUGEPAGE);
+#endif
   return RingMemory(static_cast<char *>(memory), {size});
 }

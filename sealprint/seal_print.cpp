@@ -45,8 +45,8 @@ CalculationResult calculate(const std::string &filePath) {
   if (!opened.file) {
     return failure("failed to open file", "open", filePath, opened.errorNumber);
   }
-  // Streamed through a few small buffers rather than read whole, so that a file
-  // larger than the free memory can still be checksummed.
+  // Streamed through a small ring of buffers rather than read whole, so that a
+  // file larger than the free memory can still be checksummed.
   InputFile &file = *opened.file;
   const int errorNumber =
       readAhead([&file](std::span<char> buffer) { return file.read(buffer); },
