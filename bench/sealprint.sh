@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times sealprint against `openssl dgst -sha256` and sha256sum on files in the page cache: 4 KiB
 # (where starting the program costs more than hashing), 1 GiB and 4 GiB; the tools run in turn
-# within each round, and each ratio is the median of the round-by-round ratios. Then reads
-# sealprint's peak resident memory on each file and on an empty one.
+# within each round, and each ratio is the median of the round-by-round ratios. For the large
+# files it also shows the floor: the time one core needs to hash the bytes alone, at the rate of
+# `openssl speed`. Then reads sealprint's peak resident memory on each file and on an empty one.
 #
 # usage: bench/sealprint.sh [SEALPRINT]   (default: the native preset's build)
 #        SMALL_RUNS=400 LARGE_RUNS=7 HUGE_RUNS=5 DIR=/tmp   (HUGE_RUNS=0 skips 4 GiB)
@@ -38,10 +39,13 @@ for entry in "${cases[@]}"; do
   arguments+=("$name" "$file" "$rounds")
 done
 
-python3 - "$program" "${arguments[@]}" <<'EOF'
+# kilobytes (of 1000 bytes) a second, hashing 1 MiB blocks in memory on one core
+rate=$(openssl speed -evp sha256 -bytes 1048576 -seconds 2 2>/dev/null | awk '/^sha256/ {print $2}')
+
+python3 - "$program" "${rate%k}" "${arguments[@]}" <<'EOF'
 import os, statistics, subprocess, sys, tempfile, time
 
-program, rest = sys.argv[1], sys.argv[2:]
+program, rate, rest = sys.argv[1], float(sys.argv[2]) * 1000, sys.argv[3:]
 cases = [(rest[i], rest[i + 1], int(rest[i + 2])) for i in range(0, len(rest), 3)]
 # name: (command for a path, the ratio against it that is the target, for which case names)
 targets = {"sha256sum": (1.0, {"4KiB"}), "openssl dgst": (0.78, {"1GiB", "4GiB"})}
@@ -95,6 +99,10 @@ for name, path, rounds in cases:
         bound, names = targets[peer]
         verdict = f"  (target <= {bound}: {'met' if ratio <= bound else 'missed'})" if name in names else ""
         print(f"  ratio sealprint / {peer:<13} {ratio:.3f}{verdict}")
+    if name != "4KiB":
+        floor = os.path.getsize(path) / rate
+        print(f"  floor: hashing alone {floor:.3f} s, {floor / statistics.median(walls['openssl dgst']):.3f}"
+              f" of openssl dgst; sealprint at {statistics.median(walls['sealprint']) / floor:.3f} of it")
 
 if not os.path.exists("/usr/bin/time"):
     print("peak resident memory: not measured (needs /usr/bin/time)")
