@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Times sealprint against `openssl dgst -sha256` (and sha256sum) on a 1 GiB file
-# in the page cache, in alternating runs within one invocation, and reads
-# sealprint's peak resident memory on that file and on an empty one.
+# Times sealprint against `openssl dgst -sha256` and sha256sum on files in the page cache: 4 KiB
+# (where starting the program costs more than hashing), 1 GiB and 4 GiB; the tools run in turn
+# within each round, and each ratio is the median of the round-by-round ratios. For the large
+# files it also shows the floor: the time one core needs to hash the bytes alone, at the rate of
+# `openssl speed`. Then reads sealprint's peak resident memory on each file and on an empty one.
 #
 # usage: bench/sealprint.sh [SEALPRINT]   (default: the native preset's build)
-#        RUNS=7 FILE=/tmp/sealprint-bench-1GiB.bin
-# Targets: median wall ratio against openssl <= 0.90; peak memory <= 16 MiB.
+#        SMALL_RUNS=400 LARGE_RUNS=7 HUGE_RUNS=5 DIR=/tmp   (HUGE_RUNS=0 skips 4 GiB)
+# Targets: 4 KiB no slower than sha256sum; 1 GiB and 4 GiB <= 0.78 of openssl dgst;
+# peak memory <= 16 MiB at every size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${RUNS:-7}
-file=${FILE:-/tmp/sealprint-bench-1GiB.bin}
-size=$((1024 * 1024 * 1024))
+dir=${DIR:-/tmp}
 
 if (($#)); then
   program=$(realpath "$1")
@@ -20,20 +21,41 @@ else
   program=$(realpath build/native/sealprint/sealprint)
 fi
 
-if [[ ! -f $file || $(stat -c %s "$file") != "$size" ]]; then
-  head -c "$size" /dev/urandom >"$file"
-fi
-cat "$file" >/dev/null # into the page cache before any timing
+# name  size in bytes  rounds
+cases=(
+  "4KiB $((4 * 1024)) ${SMALL_RUNS:-400}"
+  "1GiB $((1024 * 1024 * 1024)) ${LARGE_RUNS:-7}"
+  "4GiB $((4 * 1024 * 1024 * 1024)) ${HUGE_RUNS:-5}"
+)
+arguments=()
+for entry in "${cases[@]}"; do
+  read -r name size rounds <<<"$entry"
+  ((rounds > 0)) || continue
+  file=$dir/sealprint-bench-$name.bin
+  if [[ ! -f $file || $(stat -c %s "$file") != "$size" ]]; then
+    head -c "$size" /dev/urandom >"$file"
+  fi
+  cat "$file" >/dev/null # into the page cache before any timing
+  arguments+=("$name" "$file" "$rounds")
+done
 
-python3 - "$program" "$file" "$runs" <<'EOF'
+# kilobytes (of 1000 bytes) a second, hashing 1 MiB blocks in memory on one core
+rate=$(openssl speed -evp sha256 -bytes 1048576 -seconds 2 2>/dev/null | awk '/^sha256/ {print $2}')
+
+python3 - "$program" "${rate%k}" "${arguments[@]}" <<'EOF'
 import os, statistics, subprocess, sys, tempfile, time
 
-program, path, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-tools = {
-    "sealprint": [program, path],
-    "openssl dgst": ["openssl", "dgst", "-sha256", path],
-    "sha256sum": ["sha256sum", path],
-}
+program, rate, rest = sys.argv[1], float(sys.argv[2]) * 1000, sys.argv[3:]
+cases = [(rest[i], rest[i + 1], int(rest[i + 2])) for i in range(0, len(rest), 3)]
+# name: (command for a path, the ratio against it that is the target, for which case names)
+targets = {"sha256sum": (1.0, {"4KiB"}), "openssl dgst": (0.78, {"1GiB", "4GiB"})}
+
+def commands(path):
+    return {
+        "sealprint": [program, path],
+        "openssl dgst": ["openssl", "dgst", "-sha256", path],
+        "sha256sum": ["sha256sum", path],
+    }
 
 def run(command):
     """Wall seconds and standard output of one run."""
@@ -54,29 +76,40 @@ def peakKiB(command):
 def digest(tool, text):
     return text.split("= ")[-1].strip() if tool == "openssl dgst" else text.split()[0]
 
-walls = {tool: [] for tool in tools}
-digests = set()
-for _ in range(runs):
-    for tool, command in tools.items():
-        wall, text = run(command)
-        walls[tool].append(wall)
-        digests.add(digest(tool, text))
-if len(digests) != 1:
-    sys.exit(f"the tools disagree: {sorted(digests)}")
+for name, path, rounds in cases:
+    tools = commands(path)
+    walls = {tool: [] for tool in tools}
+    digests = set()
+    for tool, command in tools.items():  # a round not counted, to settle the caches
+        run(command)
+    for _ in range(rounds):
+        for tool, command in tools.items():
+            wall, text = run(command)
+            walls[tool].append(wall)
+            digests.add(digest(tool, text))
+    if len(digests) != 1:
+        sys.exit(f"the tools disagree on {path}: {sorted(digests)}")
+    unit, scale = ("ms", 1e3) if name == "4KiB" else ("s", 1)
+    print(f"{name}: {path}, in the page cache; {rounds} rounds; digests agree")
+    for tool, times in walls.items():
+        print(f"  {tool:<13} median {statistics.median(times) * scale:.3f} {unit}"
+              f"  (min {min(times) * scale:.3f}, max {max(times) * scale:.3f})")
+    for peer in ("openssl dgst", "sha256sum"):
+        ratio = statistics.median(a / b for a, b in zip(walls["sealprint"], walls[peer]))
+        bound, names = targets[peer]
+        verdict = f"  (target <= {bound}: {'met' if ratio <= bound else 'missed'})" if name in names else ""
+        print(f"  ratio sealprint / {peer:<13} {ratio:.3f}{verdict}")
+    if name != "4KiB":
+        floor = os.path.getsize(path) / rate
+        print(f"  floor: hashing alone {floor:.3f} s, {floor / statistics.median(walls['openssl dgst']):.3f}"
+              f" of openssl dgst; sealprint at {statistics.median(walls['sealprint']) / floor:.3f} of it")
 
-with tempfile.NamedTemporaryFile() as empty:
-    peaks = {"1 GiB": peakKiB([program, path]), "an empty file": peakKiB([program, empty.name])}
-
-median = {tool: statistics.median(times) for tool, times in walls.items()}
-print(f"file: {path}, 1 GiB in the page cache; {runs} alternating runs each; digests agree")
-for tool, seconds in median.items():
-    print(f"  {tool:<13} median {seconds:.3f} s  (min {min(walls[tool]):.3f}, max {max(walls[tool]):.3f})")
-ratio = median["sealprint"] / median["openssl dgst"]
-print(f"ratio sealprint / openssl dgst: {ratio:.3f}  (target <= 0.90: {'met' if ratio <= 0.90 else 'missed'})")
-print(f"ratio sealprint / sha256sum:    {median['sealprint'] / median['sha256sum']:.3f}")
-if peaks["1 GiB"] is None:
+if not os.path.exists("/usr/bin/time"):
     print("peak resident memory: not measured (needs /usr/bin/time)")
 else:
+    with tempfile.NamedTemporaryFile() as empty:
+        peaks = {"empty": peakKiB([program, empty.name])}
+        peaks.update({name: peakKiB([program, path]) for name, path, _ in cases})
     shown = ", ".join(f"{kib / 1024:.1f} MiB on {name}" for name, kib in peaks.items())
     verdict = "met" if max(peaks.values()) <= 16 * 1024 else "missed"
     print(f"peak resident memory of sealprint: {shown}  (target <= 16 MiB: {verdict})")

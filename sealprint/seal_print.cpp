@@ -1,9 +1,10 @@
-#include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "errno_text.h"
 #include "input_file.h"
+#include "read_ahead.h"
 #include "seal_print.h"
 
 std::string FileError::text() const {
@@ -11,16 +12,16 @@ std::string FileError::text() const {
 }
 
 SealPrint NewSealPrint() {
-  return SealPrint(NewSha256());
+  return SealPrint();
 }
 
 void SealPrint::Update(std::string_view data) {
-  hasher->update(data);
+  hasher.update(data);
 }
 
 std::string SealPrint::Sum() const {
   static constexpr std::string_view kHexDigits = "0123456789abcdef";
-  const Sha256Digest digest = hasher->digest();
+  const Sha256Digest digest = hasher.digest();
   std::string text(2 * digest.size(), '\0');
   for (std::size_t index = 0; index < digest.size(); ++index) {
     text[2 * index] = kHexDigits[digest[index] >> 4];
@@ -44,18 +45,14 @@ CalculationResult calculate(const std::string &filePath) {
   if (!opened.file) {
     return failure("failed to open file", "open", filePath, opened.errorNumber);
   }
-  // Streamed through one buffer rather than read whole, so that a file larger
-  // than the free memory can still be checksummed.
-  auto buffer = std::make_unique<char[]>(kReadBufferSize);
-  for (;;) {
-    ReadResult piece = opened.file->read(std::span(buffer.get(), kReadBufferSize));
-    if (piece.errorNumber != 0) {
-      return failure("failed to read file", "read", filePath, piece.errorNumber);
-    }
-    if (piece.count == 0) {
-      break;
-    }
-    sealPrint.Update(std::string_view(buffer.get(), piece.count));
+  // Streamed through a small ring of buffers rather than read whole, so that a
+  // file larger than the free memory can still be checksummed.
+  InputFile &file = *opened.file;
+  const int errorNumber =
+      readAhead([&file](std::span<char> buffer) { return file.read(buffer); },
+                [&sealPrint](std::string_view piece) { sealPrint.Update(piece); });
+  if (errorNumber != 0) {
+    return failure("failed to read file", "read", filePath, errorNumber);
   }
   // The file closes as the result leaves, after the text is made.
   return {sealPrint.Sum(), std::nullopt};

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "sha256.h"
 
@@ -19,14 +16,11 @@ public:
 
 private:
   friend SealPrint NewSealPrint();
-  explicit SealPrint(std::unique_ptr<Hasher> freshHasher) : hasher(std::move(freshHasher)) {}
-  std::unique_ptr<Hasher> hasher;
+  SealPrint() = default;
+  Sha256 hasher;
 };
 
 SealPrint NewSealPrint();
-
-// The size of the one buffer a calculation reads the file through.
-inline constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 // A failed file operation: "OP PATH: REASON", with the error number kept so a
 // caller can tell a missing file from a refused permission.

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "read_ahead.h"
 #include "seal_print.h"
 
 namespace {
@@ -158,12 +159,10 @@ TEST_F(CalculationTest, DigestsFilesOfEverySizeByteForByte) {
       {"empty", ""},
       {"not text.bin", std::string("\0\0\xff\xfe\xc0\xaf\xed\xa0\x80\n\r\0", 12)},
   };
-  const std::size_t sizes[] = {1,
-                               kReadBufferSize - 1,
-                               kReadBufferSize,
-                               kReadBufferSize + 1,
-                               3 * kReadBufferSize + 17,
-                               5 * 1024 * 1024 + 3};
+  const std::size_t sizes[] = {1, kFirstReadSize - 1, kFirstReadSize, kFirstReadSize + 1,
+                               3 * kFirstReadSize + 17, 5 * 1024 * 1024 + 3,
+                               // round the read-ahead ring twice
+                               kFirstReadSize + 2 * kRingSlotCount * kRingSlotSize + 5};
   for (std::size_t size : sizes) {
     cases.push_back({"random-" + std::to_string(size), randomBytes(size, unsigned(size))});
   }
@@ -271,7 +270,7 @@ TEST_F(CalculationTest, DigestsDevicesAndPipes) {
   }
 
   // Many small writes, so the reader meets short reads across buffer bounds.
-  const std::string content = randomBytes(3 * kReadBufferSize + 5, 7);
+  const std::string content = randomBytes(3 * kFirstReadSize + 5, 7);
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
   for (const NamedCalculation &calculation : kCalculations) {
     std::thread writer([&] {

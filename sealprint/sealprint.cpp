@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,7 +63,28 @@ int runChecksum(const RunRequest &request) {
   return 0;
 }
 
+// However the memory runs out, the run ends as every failure does: one error line, status 1.
+[[noreturn]] void reportOutOfMemory() {
+  writeAll(kStandardError, "Error: cannot allocate memory\n");
+  std::_Exit(1);
+}
+
 } // namespace
+
+// The program's own allocation functions rather than a new-handler, so that the tables built
+// before main are covered too. The array and no-throw forms come here by default.
+void *operator new(std::size_t size) {
+  if (void *memory = std::malloc(size == 0 ? 1 : size)) {
+    return memory;
+  }
+  reportOutOfMemory();
+}
+void operator delete(void *memory) noexcept {
+  std::free(memory);
+}
+void operator delete(void *memory, std::size_t) noexcept {
+  std::free(memory);
+}
 
 int main(int argc, char **argv) {
   restoreBrokenPipeSignal();

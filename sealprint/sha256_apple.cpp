@@ -1,39 +1,39 @@
 #include <CommonCrypto/CommonDigest.h>
 
 #include <limits>
+#include <new>
 
 #include "sha256.h"
 
 namespace {
 
-class CommonCryptoSha256 final : public Hasher {
-public:
-  CommonCryptoSha256() { CC_SHA256_Init(&context); }
+static_assert(sizeof(CC_SHA256_CTX) <= Sha256::kStateSize);
+static_assert(alignof(CC_SHA256_CTX) <= Sha256::kStateAlignment);
 
-  void update(std::string_view data) override {
-    // CC_LONG is 32 bits wide: feed very large pieces in slices.
-    constexpr std::size_t slice = std::numeric_limits<CC_LONG>::max();
-    while (data.size() > slice) {
-      CC_SHA256_Update(&context, data.data(), static_cast<CC_LONG>(slice));
-      data.remove_prefix(slice);
-    }
-    CC_SHA256_Update(&context, data.data(), static_cast<CC_LONG>(data.size()));
-  }
-
-  Sha256Digest digest() const override {
-    // The context is a plain struct: finishing a copy leaves the original running.
-    CC_SHA256_CTX copy = context;
-    Sha256Digest result{};
-    CC_SHA256_Final(result.data(), &copy);
-    return result;
-  }
-
-private:
-  CC_SHA256_CTX context;
-};
+CC_SHA256_CTX *context(std::byte *state) {
+  return std::launder(reinterpret_cast<CC_SHA256_CTX *>(state));
+}
 
 } // namespace
 
-std::unique_ptr<Hasher> NewSha256() {
-  return std::make_unique<CommonCryptoSha256>();
+Sha256::Sha256() {
+  CC_SHA256_Init(new (state) CC_SHA256_CTX);
+}
+
+void Sha256::update(std::string_view data) {
+  // CC_LONG is 32 bits wide: feed very large pieces in slices.
+  constexpr std::size_t slice = std::numeric_limits<CC_LONG>::max();
+  while (data.size() > slice) {
+    CC_SHA256_Update(context(state), data.data(), static_cast<CC_LONG>(slice));
+    data.remove_prefix(slice);
+  }
+  CC_SHA256_Update(context(state), data.data(), static_cast<CC_LONG>(data.size()));
+}
+
+Sha256Digest Sha256::digest() const {
+  // The context is a plain struct: finishing a copy leaves the original running.
+  CC_SHA256_CTX copy = *std::launder(reinterpret_cast<const CC_SHA256_CTX *>(state));
+  Sha256Digest result{};
+  CC_SHA256_Final(result.data(), &copy);
+  return result;
 }

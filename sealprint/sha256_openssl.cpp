@@ -1,61 +1,37 @@
-#include <cstdlib>
-#include <memory>
-#include <new>
+// The low-level calls rather than EVP: they are the same code the default
+// provider runs, without its start-up (provider tables, configuration), which
+// costs a small file's run more than hashing it.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
-#include <openssl/evp.h>
+#include <new>
 
 #include "sha256.h"
 
 namespace {
 
-struct ContextDeleter {
-  void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
-};
-using Context = std::unique_ptr<EVP_MD_CTX, ContextDeleter>;
+static_assert(sizeof(SHA256_CTX) <= Sha256::kStateSize);
+static_assert(alignof(SHA256_CTX) <= Sha256::kStateAlignment);
 
-Context newContext() {
-  Context context(EVP_MD_CTX_new());
-  if (!context) {
-    throw std::bad_alloc();
-  }
-  return context;
+SHA256_CTX *context(std::byte *state) {
+  return std::launder(reinterpret_cast<SHA256_CTX *>(state));
 }
-
-// These calls fail only when the library itself is broken or out of memory;
-// a digest must never be silently wrong, so stop instead.
-void require(int result) {
-  if (result != 1) {
-    std::abort();
-  }
-}
-
-class OpenSslSha256 final : public Hasher {
-public:
-  OpenSslSha256() { require(EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr)); }
-
-  void update(std::string_view data) override {
-    require(EVP_DigestUpdate(context.get(), data.data(), data.size()));
-  }
-
-  Sha256Digest digest() const override {
-    // Finishing ends a context, so finish a copy and keep the original running.
-    Context copy = newContext();
-    require(EVP_MD_CTX_copy_ex(copy.get(), context.get()));
-    Sha256Digest result{};
-    unsigned int length = 0;
-    require(EVP_DigestFinal_ex(copy.get(), result.data(), &length));
-    if (length != result.size()) {
-      std::abort();
-    }
-    return result;
-  }
-
-private:
-  Context context = newContext();
-};
 
 } // namespace
 
-std::unique_ptr<Hasher> NewSha256() {
-  return std::make_unique<OpenSslSha256>();
+// These calls only return 1: they check nothing that can fail.
+Sha256::Sha256() {
+  SHA256_Init(new (state) SHA256_CTX);
+}
+
+void Sha256::update(std::string_view data) {
+  SHA256_Update(context(state), data.data(), data.size());
+}
+
+Sha256Digest Sha256::digest() const {
+  // Finishing ends a context, so finish a copy and keep the original running.
+  SHA256_CTX copy = *std::launder(reinterpret_cast<const SHA256_CTX *>(state));
+  Sha256Digest result{};
+  SHA256_Final(result.data(), &copy);
+  return result;
 }
