@@ -1,12 +1,11 @@
 // Runs the built program under ever larger address-space limits: wherever its memory runs out,
 // it must end with its one error line and status 1, never with a signal or a silent exit.
 
-#include <fcntl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "program_run.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -19,54 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ProgramRun {
-  std::string standardOutput;
-  std::string standardError;
-  int exitStatus = -1;  // when it exited
-  int endingSignal = 0; // when a signal ended it
-};
-
-std::string readFile(const fs::path &path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-// Runs the program with args, its address space limited to limitBytes (0: no limit).
+// Runs the program in `folder` with its address space limited to limitBytes (0: no limit).
 ProgramRun run(const fs::path &folder, const std::vector<std::string> &args, rlim_t limitBytes) {
-  std::vector<char *> argv{const_cast<char *>(SEALPRINT_PROGRAM)};
-  for (const std::string &argument : args) {
-    argv.push_back(const_cast<char *>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
-  const fs::path outputPath = folder / "stdout";
-  const fs::path errorPath = folder / "stderr";
-  const pid_t child = fork();
-  if (child == 0) {
-    const int output = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int error = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (output < 0 || error < 0 || dup2(output, 1) < 0 || dup2(error, 2) < 0 ||
-        chdir(folder.c_str()) != 0) {
-      _exit(126);
-    }
-    const rlimit limit{limitBytes, limitBytes};
-    if (limitBytes != 0 && setrlimit(RLIMIT_AS, &limit) != 0) {
-      _exit(126);
-    }
-    execv(argv[0], argv.data());
-    _exit(126);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) {
-    ADD_FAILURE() << "could not run the program";
-    return {};
-  }
-  ProgramRun result{readFile(outputPath), readFile(errorPath)};
-  if (WIFEXITED(status)) {
-    result.exitStatus = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.endingSignal = WTERMSIG(status);
-  }
-  return result;
+  return runProgram(SEALPRINT_PROGRAM, args, folder, folder, {.addressSpaceLimit = limitBytes});
 }
 
 } // namespace
@@ -108,7 +62,7 @@ TEST(OutOfMemory, EndsWithOneErrorLineWhereverTheMemoryRunsOut) {
          limit += completed ? 64 * kKiB : 8 * kKiB) {
       const ProgramRun limited = run(folder, args, limit);
       const std::string at = name + " within " + std::to_string(limit / kKiB) + " KiB";
-      if (!reached && (limited.endingSignal == SIGSEGV || limited.exitStatus == 127)) {
+      if (!reached && (limited.endingSignal == SIGSEGV || limited.exitStatus == kSetupFailed)) {
         continue; // too little for the system's start-up to reach the program
       }
       reached = true;

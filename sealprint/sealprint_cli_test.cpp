@@ -1,22 +1,16 @@
 // Runs the built program in a scratch folder and checks its streams and exit status.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "arguments.h"
 #include "completion.h"
+#include "program_run.h"
 
 namespace {
 
@@ -32,27 +26,6 @@ const std::string kHelloDigest =
 const std::string k448BitDigest =
     "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1\n";
 const std::string k448BitMessage = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-
-// Where the program's standard output goes.
-enum class Output { CapturedFile, ClosedPipe, FullDevice };
-
-struct ProgramRun {
-  std::string standardOutput;
-  std::string standardError;
-  int exitStatus = -1;  // when it exited
-  int endingSignal = 0; // when a signal ended it
-};
-
-std::string readFile(const fs::path &path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream content;
-  content << file.rdbuf();
-  return content.str();
-}
-
-void writeFile(const fs::path &path, const std::string &content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 class SealprintProgram : public ::testing::Test {
 protected:
@@ -74,66 +47,9 @@ protected:
 
   static fs::path work() { return scratch / "work"; }
 
-  // Runs the program in the work folder. For a closed pipe the child starts with the broken-pipe
-  // signal ignored and blocked, so only the program itself can make it deadly again.
+  // Runs the program in the work folder.
   static ProgramRun run(const Arguments &args, Output output = Output::CapturedFile) {
-    const fs::path outputPath = scratch / "stdout";
-    const fs::path errorPath = scratch / "stderr";
-    std::vector<char *> argv{const_cast<char *>(SEALPRINT_PROGRAM)};
-    for (const std::string &argument : args) {
-      argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    int pipeEnds[2] = {-1, -1};
-    if (output == Output::ClosedPipe && pipe(pipeEnds) != 0) {
-      ADD_FAILURE() << "pipe failed";
-      return {};
-    }
-    const std::string workFolder = work().string();
-    const pid_t child = fork();
-    if (child == 0) {
-      int outputDescriptor = -1;
-      if (output == Output::ClosedPipe) {
-        close(pipeEnds[0]);
-        outputDescriptor = pipeEnds[1];
-        signal(SIGPIPE, SIG_IGN);
-        sigset_t brokenPipe;
-        sigemptyset(&brokenPipe);
-        sigaddset(&brokenPipe, SIGPIPE);
-        sigprocmask(SIG_BLOCK, &brokenPipe, nullptr);
-      } else if (output == Output::FullDevice) {
-        outputDescriptor = open("/dev/full", O_WRONLY);
-      } else {
-        outputDescriptor = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      }
-      const int errorDescriptor = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (outputDescriptor < 0 || errorDescriptor < 0 || dup2(outputDescriptor, 1) < 0 ||
-          dup2(errorDescriptor, 2) < 0 || chdir(workFolder.c_str()) != 0) {
-        _exit(127);
-      }
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    if (output == Output::ClosedPipe) {
-      close(pipeEnds[0]);
-      close(pipeEnds[1]);
-    }
-    ProgramRun result;
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-      ADD_FAILURE() << "could not run " << SEALPRINT_PROGRAM;
-      return result;
-    }
-    if (WIFEXITED(status)) {
-      result.exitStatus = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-      result.endingSignal = WTERMSIG(status);
-    }
-    if (output == Output::CapturedFile) {
-      result.standardOutput = readFile(outputPath);
-    }
-    result.standardError = readFile(errorPath);
-    return result;
+    return runProgram(SEALPRINT_PROGRAM, args, work(), scratch, {.output = output});
   }
 
   static inline fs::path scratch;

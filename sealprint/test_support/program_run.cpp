@@ -1,0 +1,103 @@
+#include "program_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path &path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+void writeFile(const fs::path &path, const std::string &content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+namespace {
+
+// In the child, between fork and exec: only async-signal-safe calls. The descriptors are opened
+// close-on-exec, so the program starts with its three standard streams and nothing else.
+[[noreturn]] void startChild(const std::vector<char *> &argv, const RunSettings &settings,
+                             int pipeWriteEnd, const char *outputPath, const char *errorPath,
+                             const char *workFolder) {
+  int outputDescriptor = pipeWriteEnd;
+  if (settings.output == Output::ClosedPipe) {
+    signal(SIGPIPE, SIG_IGN);
+    sigset_t brokenPipe;
+    sigemptyset(&brokenPipe);
+    sigaddset(&brokenPipe, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &brokenPipe, nullptr);
+  } else if (settings.output == Output::FullDevice) {
+    outputDescriptor = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  } else {
+    outputDescriptor = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  }
+  const int errorDescriptor = open(errorPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (outputDescriptor < 0 || errorDescriptor < 0 || dup2(outputDescriptor, 1) < 0 ||
+      dup2(errorDescriptor, 2) < 0 || chdir(workFolder) != 0) {
+    _exit(kSetupFailed);
+  }
+  const rlimit limit{settings.addressSpaceLimit, settings.addressSpaceLimit};
+  if (settings.addressSpaceLimit != 0 && setrlimit(RLIMIT_AS, &limit) != 0) {
+    _exit(kSetupFailed);
+  }
+  execv(argv[0], argv.data());
+  _exit(kSetupFailed);
+}
+
+} // namespace
+
+ProgramRun runProgram(const fs::path &program, const std::vector<std::string> &args,
+                      const fs::path &workFolder, const fs::path &scratch, RunSettings settings) {
+  const std::string programPath = program.string();
+  std::vector<char *> argv{const_cast<char *>(programPath.c_str())};
+  for (const std::string &argument : args) {
+    argv.push_back(const_cast<char *>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  const std::string outputPath = (scratch / "stdout").string();
+  const std::string errorPath = (scratch / "stderr").string();
+  const std::string workPath = workFolder.string();
+  int pipeEnds[2] = {-1, -1};
+  if (settings.output == Output::ClosedPipe &&
+      (pipe(pipeEnds) != 0 || fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC) != 0 ||
+       fcntl(pipeEnds[1], F_SETFD, FD_CLOEXEC) != 0)) {
+    ADD_FAILURE() << "pipe failed";
+    return {};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    startChild(argv, settings, pipeEnds[1], outputPath.c_str(), errorPath.c_str(),
+               workPath.c_str());
+  }
+  if (settings.output == Output::ClosedPipe) {
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+  }
+  ProgramRun result;
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) {
+    ADD_FAILURE() << "could not run " << programPath;
+    return result;
+  }
+  if (WIFEXITED(status)) {
+    result.exitStatus = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    result.endingSignal = WTERMSIG(status);
+  }
+  if (settings.output == Output::CapturedFile) {
+    result.standardOutput = readFile(outputPath);
+  }
+  result.standardError = readFile(errorPath);
+  return result;
+}

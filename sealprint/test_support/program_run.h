@@ -1,0 +1,36 @@
+#pragma once
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Runs the built program as a child process, for the tests that watch its streams and status.
+
+// Where the program's standard output goes.
+enum class Output { CapturedFile, ClosedPipe, FullDevice };
+
+struct RunSettings {
+  Output output = Output::CapturedFile;
+  rlim_t addressSpaceLimit = 0; // bytes; 0 leaves the address space unlimited
+};
+
+struct ProgramRun {
+  std::string standardOutput; // only for Output::CapturedFile
+  std::string standardError;
+  int exitStatus = -1;  // when it exited; kSetupFailed when the child could not start it
+  int endingSignal = 0; // when a signal ended it
+};
+
+inline constexpr int kSetupFailed = 127;
+
+std::string readFile(const std::filesystem::path &path);
+void writeFile(const std::filesystem::path &path, const std::string &content);
+
+// Runs `program` with `args` in `workFolder`; its streams pass through files in `scratch`. For a
+// closed pipe the child starts with the broken-pipe signal ignored and blocked, so only the
+// program itself can make it deadly again.
+ProgramRun runProgram(const std::filesystem::path &program, const std::vector<std::string> &args,
+                      const std::filesystem::path &workFolder, const std::filesystem::path &scratch,
+                      RunSettings settings = {});
