@@ -47,7 +47,7 @@ TEST(ByteBuffer, SpareRoomCountsOnlyWhatGrowSays) {
 TEST(ByteBuffer, OutgrowsASmallReservationKeepingItsBytes) {
   ByteBuffer buffer(std::size_t{64} << 10);
   std::string expected;
-  for (int step = 0; step < 40; ++step) {
+  for (std::size_t step = 0; step < 40; ++step) {
     const std::string piece(10'000 + step, static_cast<char>('A' + step % 26));
     buffer.append(piece);
     expected += piece;
