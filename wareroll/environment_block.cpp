@@ -1,12 +1,10 @@
 #include "environment_block.h"
 
+#include "ascii.h"
+
 #include <algorithm>
 
 namespace {
-
-char16_t toLowerAscii(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
-}
 
 bool equalsIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size())
