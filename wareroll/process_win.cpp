@@ -113,7 +113,7 @@ ProcessOutcome notStarted(DWORD code) {
 } // namespace
 
 ProcessOutcome runProcess(const std::string &program, const std::string &commandLine,
-                          const std::wstring &environmentBlock) {
+                          std::wstring environmentBlock) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   ScopedHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inheritable, OPEN_EXISTING, 0, nullptr));
@@ -142,11 +142,10 @@ ProcessOutcome runProcess(const std::string &program, const std::string &command
 
   const std::wstring application = utf8ToUtf16(program);
   std::wstring mutableCommandLine = utf8ToUtf16(commandLine); // CreateProcessW may write to it
-  std::wstring environment = environmentBlock;                // the call takes it as writable
   PROCESS_INFORMATION created{};
   if (!CreateProcessW(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE,
                       EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
-                      environment.empty() ? nullptr : environment.data(), nullptr,
+                      environmentBlock.empty() ? nullptr : environmentBlock.data(), nullptr,
                       &startup.StartupInfo, &created))
     return notStarted(GetLastError());
   ScopedHandle process(created.hProcess);
