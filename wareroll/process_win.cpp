@@ -1,6 +1,7 @@
 #include "process_win.h"
 
 #include "handle_win.h"
+#include "pipe_win.h"
 
 #include <algorithm>
 #include <functional>
@@ -10,10 +11,6 @@
 
 namespace {
 
-// Large pipe and reads: a listing of many megabytes then needs few round trips. Each read asks
-// for no more than the pipe holds, since under Wine a far larger request is slow.
-constexpr DWORD pipeBufferSize = 1024 * 1024;
-constexpr DWORD readChunk = pipeBufferSize;
 // Standard error is only skimmed.
 constexpr DWORD errorReadChunk = 64 * 1024;
 
@@ -39,7 +36,7 @@ bool createOutputPipe(Pipe &pipe) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read = nullptr;
   HANDLE write = nullptr;
-  if (!CreatePipe(&read, &write, &inheritable, pipeBufferSize))
+  if (!CreatePipe(&read, &write, &inheritable, outputPipeSize))
     return false;
   pipe.read.reset(read);
   pipe.write.reset(write);
@@ -51,7 +48,7 @@ bool createOutputPipe(Pipe &pipe) {
 void readWhole(HANDLE pipe, ByteBuffer &into) {
   for (;;) {
     DWORD got = 0;
-    const BOOL ok = ReadFile(pipe, into.spare(readChunk), readChunk, &got, nullptr);
+    const BOOL ok = ReadFile(pipe, into.spare(outputReadChunk), outputReadChunk, &got, nullptr);
     into.grow(got);
     if (!ok)
       return;
