@@ -1,9 +1,13 @@
 // The benchmark's baseline: starts each PROGRAM in turn the way wareroll starts a listing
-// program (standard input from NUL, standard output on a pipe), holds everything they write
-// and hands it to this program's standard output in one write at the end, nothing more.
+// program (standard input from NUL, standard output on a pipe of the same size read in the
+// same chunks), holds everything they write and hands it to this program's standard output in
+// one write at the end, nothing more.
 //
 // usage: passthrough.exe PROGRAM...
 #include <windows.h>
+
+#include "handle_win.h"
+#include "pipe_win.h"
 
 #include <algorithm>
 #include <string>
@@ -13,37 +17,42 @@ namespace {
 
 bool runOne(const wchar_t *program, std::string &output) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  HANDLE reader = nullptr;
-  HANDLE writer = nullptr;
-  if (!CreatePipe(&reader, &writer, &inheritable, 0)) {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, outputPipeSize)) {
     return false;
   }
-  SetHandleInformation(reader, HANDLE_FLAG_INHERIT, 0);
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                           OPEN_EXISTING, 0, nullptr);
+  const ScopedHandle reader(readEnd);
+  ScopedHandle writer(writeEnd);
+  SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
+  ScopedHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               &inheritable, OPEN_EXISTING, 0, nullptr));
+  if (!nul) {
+    return false;
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nul;
-  startup.hStdOutput = writer;
+  startup.hStdInput = nul.get();
+  startup.hStdOutput = writer.get();
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION process{};
+  PROCESS_INFORMATION created{};
   std::wstring commandLine = program;
   if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+                      &startup, &created)) {
     return false;
   }
-  CloseHandle(writer);
-  CloseHandle(nul);
-  std::vector<char> buffer(1 << 16);
+  const ScopedHandle process(created.hProcess);
+  const ScopedHandle thread(created.hThread);
+  // Our copies of the child's ends would keep the pipe open for ever.
+  writer.reset();
+  nul.reset();
+  std::vector<char> buffer(outputReadChunk);
   DWORD got = 0;
-  while (ReadFile(reader, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+  while (ReadFile(reader.get(), buffer.data(), outputReadChunk, &got, nullptr)) {
     output.append(buffer.data(), got);
   }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  CloseHandle(reader);
+  WaitForSingleObject(process.get(), INFINITE);
   return true;
 }
 

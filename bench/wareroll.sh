@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times wareroll.exe under Wine against a pass-through launcher that starts the
 # same fake listing programs in turn, holds their whole output and writes it in
-# one piece, and reads wareroll's peak memory. Runs alternate, medians are quoted.
+# one piece, and reads wareroll's peak memory. Runs alternate, medians are quoted;
+# the wall ratio is the median of the round-by-round ratios, so that a slow
+# stretch of the shared machine weighs on both sides of one ratio alike.
 #
 # Cases (the fake listing programs installed in each):
 #   winget-short  winget: 1,000,000 lines, names and ids of at most 15 bytes
@@ -171,13 +173,14 @@ for case_name in "${cases[@]}"; do
   rm -f "$work/report.json"
   measure "$wine" "$programs/bench_passthrough.exe" "${launched[@]}" >/dev/null
 
-  wareroll_times=() passthrough_times=() wareroll_peaks=() passthrough_peaks=() differences=()
+  wareroll_times=() passthrough_times=() wareroll_peaks=() passthrough_peaks=() differences=() ratios=()
   for ((run = 0; run < case_runs; ++run)); do
     read -r seconds peak < <(measure "$wine" "$wareroll")
     wareroll_times+=("$seconds") wareroll_peaks+=("$peak")
     read -r other other_peak < <(measure "$wine" "$programs/bench_passthrough.exe" "${launched[@]}")
     passthrough_times+=("$other") passthrough_peaks+=("$other_peak")
     differences+=("$(awk -v a="$seconds" -v b="$other" 'BEGIN {print (a - b) * 1000}')")
+    ratios+=("$(awk -v a="$seconds" -v b="$other" 'BEGIN {print a / b}')")
   done
   rm -f "$work/bin"/*.args
 
@@ -186,6 +189,7 @@ for case_name in "${cases[@]}"; do
   wareroll_peak=$(maximum "${wareroll_peaks[@]}")
   passthrough_peak=$(maximum "${passthrough_peaks[@]}")
   difference_median=$(median "${differences[@]}")
+  ratio_median=$(median "${ratios[@]}")
 
   echo "== $case_name: listing $listing_bytes bytes; report $records records, $report_bytes bytes; $log_lines log lines"
   echo "wareroll.exe:    ${wareroll_times[*]} s (median $wareroll_median s), peak ${wareroll_peak} KiB"
@@ -195,9 +199,9 @@ for case_name in "${cases[@]}"; do
       printf "over the launcher: median %.0f ms per run (target <= 40): %s\n", d, d <= 40 ? "met" : "MISSED"
     }'
   else
-    awk -v w="$wareroll_median" -v p="$passthrough_median" -v m="$wareroll_peak" -v s="$listing_bytes" 'BEGIN {
-      ratio = w / p; memory = m * 1024 / s
-      printf "wall ratio %.2f (target <= 1.5): %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED"
+    awk -v ratio="$ratio_median" -v m="$wareroll_peak" -v s="$listing_bytes" 'BEGIN {
+      memory = m * 1024 / s
+      printf "wall ratio %.2f, median of the rounds (target <= 1.5): %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED"
       printf "peak memory %.2fx the listing (target <= 3.5): %s\n", memory, memory <= 3.5 ? "met" : "MISSED"
     }'
   fi

@@ -5,7 +5,8 @@ build=${1:?usage: fuzz.sh BUILD_DIR [SECONDS]}
 seconds=${2:-30}
 pids=()
 # Every add_fuzzer target: the executables whose names end in _fuzz.
-for fuzzer in $(find "$build"/wareroll "$build"/sealprint -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort); do
+mapfile -t fuzzers < <(find "$build"/wareroll "$build"/sealprint -maxdepth 1 -type f -name '*_fuzz' -perm -u+x | sort)
+for fuzzer in "${fuzzers[@]}"; do
   name=$(basename "$fuzzer")
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"

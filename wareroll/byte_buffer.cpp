@@ -12,7 +12,8 @@ std::size_t roundUp(std::size_t size, std::size_t unit) {
 }
 
 // Pages are committed a quarter of the size ahead, at least 1 MiB, so a buffer that grows by
-// small steps asks the system rarely; untouched committed pages take no memory.
+// small steps asks the system rarely. Untouched committed pages take no physical memory, but
+// on Windows they count against the system's commit limit, so the lead stays bounded.
 constexpr std::size_t kLeastCommit = std::size_t{1} << 20;
 
 } // namespace

@@ -1,10 +1,8 @@
 #include "command_quoting.h"
 
-namespace {
+#include "ascii.h"
 
-char toLowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+namespace {
 
 // Characters that the interpreter gives a meaning outside double quotes: its
 // operators and escape, '!' (delayed expansion, off by /v:off, quoted all the

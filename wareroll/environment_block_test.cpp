@@ -23,8 +23,12 @@ TEST(EnvironmentBlockTest, AddsAnEmptySystemRootOnlyWhenMissing) {
       {u"Y=2\0\0Z=3\0\0"s, u"Y=2\0SYSTEMROOT=\0\0"s},
       {u"Y=2"s, u"Y=2\0SYSTEMROOT=\0\0"s},
   };
-  for (const Case &c : cases)
+  for (const Case &c : cases) {
     EXPECT_EQ(buildEnvironmentBlock(c.inherited), c.block);
+    // The wide form that the program hands the system, on the same code units.
+    EXPECT_EQ(buildEnvironmentBlock(std::wstring(c.inherited.begin(), c.inherited.end())),
+              std::wstring(c.block.begin(), c.block.end()));
+  }
 }
 
 TEST(EnvironmentBlockTest, PassesEveryCodeUnitOnUnchanged) {

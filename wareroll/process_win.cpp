@@ -1,6 +1,7 @@
 #include "process_win.h"
 
 #include "handle_win.h"
+#include "pipe_win.h"
 
 #include <algorithm>
 #include <functional>
@@ -10,10 +11,6 @@
 
 namespace {
 
-// Large pipe and reads: a listing of many megabytes then needs few round trips. Each read asks
-// for no more than the pipe holds, since under Wine a far larger request is slow.
-constexpr DWORD pipeBufferSize = 1024 * 1024;
-constexpr DWORD readChunk = pipeBufferSize;
 // Standard error is only skimmed.
 constexpr DWORD errorReadChunk = 64 * 1024;
 
@@ -39,7 +36,7 @@ bool createOutputPipe(Pipe &pipe) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read = nullptr;
   HANDLE write = nullptr;
-  if (!CreatePipe(&read, &write, &inheritable, pipeBufferSize))
+  if (!CreatePipe(&read, &write, &inheritable, outputPipeSize))
     return false;
   pipe.read.reset(read);
   pipe.write.reset(write);
@@ -51,7 +48,7 @@ bool createOutputPipe(Pipe &pipe) {
 void readWhole(HANDLE pipe, ByteBuffer &into) {
   for (;;) {
     DWORD got = 0;
-    const BOOL ok = ReadFile(pipe, into.spare(readChunk), readChunk, &got, nullptr);
+    const BOOL ok = ReadFile(pipe, into.spare(outputReadChunk), outputReadChunk, &got, nullptr);
     into.grow(got);
     if (!ok)
       return;
@@ -113,7 +110,7 @@ ProcessOutcome notStarted(DWORD code) {
 } // namespace
 
 ProcessOutcome runProcess(const std::string &program, const std::string &commandLine,
-                          const std::wstring &environmentBlock) {
+                          std::wstring environmentBlock) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   ScopedHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inheritable, OPEN_EXISTING, 0, nullptr));
@@ -142,11 +139,10 @@ ProcessOutcome runProcess(const std::string &program, const std::string &command
 
   const std::wstring application = utf8ToUtf16(program);
   std::wstring mutableCommandLine = utf8ToUtf16(commandLine); // CreateProcessW may write to it
-  std::wstring environment = environmentBlock;                // the call takes it as writable
   PROCESS_INFORMATION created{};
   if (!CreateProcessW(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE,
                       EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
-                      environment.empty() ? nullptr : environment.data(), nullptr,
+                      environmentBlock.empty() ? nullptr : environmentBlock.data(), nullptr,
                       &startup.StartupInfo, &created))
     return notStarted(GetLastError());
   ScopedHandle process(created.hProcess);

@@ -28,5 +28,6 @@ struct ProcessOutcome {
 // once the child has ended and both pipes are drained. The child inherits only
 // those three handles, the current folder, and `environmentBlock` as
 // buildEnvironmentBlock writes it, or the caller's environment when it is empty.
+// `environmentBlock` is taken by value so that a caller's block can be moved in, not copied.
 ProcessOutcome runProcess(const std::string &program, const std::string &commandLine,
-                          const std::wstring &environmentBlock = {});
+                          std::wstring environmentBlock = {});

@@ -1,5 +1,6 @@
 #include "program_search.h"
 
+#include "ascii.h"
 #include "runner_errors.h"
 
 namespace {
@@ -10,10 +11,6 @@ bool isSeparator(char c) {
 
 bool isAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char toLowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // Length of the leading "C:" or "\\server\share" that cleaning must not touch.

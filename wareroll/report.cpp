@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -81,18 +82,80 @@ template <typename Sink> void escapeInto(std::string_view text, Sink &sink) {
 
 // The longest escape is six bytes for one byte of text.
 constexpr std::size_t kMostEscapedPerByte = 6;
+// Text escaped per request for room, so that a huge field never asks for six times its size
+// at once: on Windows committed memory counts against the system's limit even untouched.
+constexpr std::size_t kEscapeChunk = std::size_t{64} << 10;
+constexpr std::size_t kLongestSequence = 4;
 
-// Writes into room already made large enough for the worst case.
-struct BufferWriter {
-  char *cursor;
+bool isContinuationByte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// `end`, or the start of the sequence that `end` is inside of: whether a byte begins a valid
+// sequence depends on the bytes after it, so text is only cut where no sequence can cross.
+std::size_t sequenceStart(std::string_view text, std::size_t end) {
+  if (end >= text.size() || !isContinuationByte(text[end])) {
+    return end;
+  }
+  for (std::size_t back = 1; back < kLongestSequence && back <= end; ++back) {
+    if (!isContinuationByte(text[end - back])) {
+      return end - back;
+    }
+  }
+  return end; // no lead byte close enough, so no valid sequence covers `end`
+}
+
+// Writes into room already made large enough for the whole text.
+struct Cursor {
+  char *at;
   void copy(const char *bytes, std::size_t length) {
     if (length != 0) { // an empty view may have no storage at all
-      std::memcpy(cursor, bytes, length);
-      cursor += length;
+      std::memcpy(at, bytes, length);
+      at += length;
     }
   }
   void copy(std::string_view text) { copy(text.data(), text.size()); }
   void escaped(std::string_view text) { escapeInto(text, *this); }
+};
+
+// Writes at the end of `buffer`, asking it for room before each step, for text too large to
+// make room for all at once. Counts what was written as part of the buffer in `finish`.
+class BufferWriter {
+public:
+  explicit BufferWriter(ByteBuffer &buffer) : buffer_(buffer) {}
+  BufferWriter(const BufferWriter &) = delete;
+  BufferWriter &operator=(const BufferWriter &) = delete;
+
+  void copy(std::string_view text) {
+    room(text.size());
+    cursor_.copy(text);
+  }
+  void escaped(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t chunk = sequenceStart(text, std::min(text.size(), kEscapeChunk));
+      room(kMostEscapedPerByte * chunk);
+      escapeInto(text.substr(0, chunk), cursor_);
+      text.remove_prefix(chunk);
+    }
+  }
+  void finish() {
+    buffer_.grow(static_cast<std::size_t>(cursor_.at - start_));
+    start_ = cursor_.at;
+  }
+
+private:
+  void room(std::size_t count) {
+    if (static_cast<std::size_t>(end_ - cursor_.at) < count) {
+      finish();
+      start_ = cursor_.at = buffer_.spare(count);
+      end_ = start_ + count;
+    }
+  }
+
+  ByteBuffer &buffer_;
+  char *start_ = nullptr;
+  Cursor cursor_{nullptr};
+  char *end_ = nullptr;
 };
 
 constexpr std::string_view kOpening = "[\n";
@@ -108,14 +171,8 @@ constexpr std::size_t kRecordFrame = kOpening.size() + kSourceKey.size() + kName
                                      kVersionKey.size() + kInstallDateKey.size() +
                                      kRecordEnd.size();
 
-} // namespace
-
-void ReportWriter::add(const Software &software) {
-  const std::size_t textBytes = software.Source.size() + software.Name.size() +
-                                software.Version.size() + software.InstallDate.size();
-  char *const start = text_.spare(kRecordFrame + kMostEscapedPerByte * textBytes);
-  BufferWriter writer{start};
-  writer.copy(text_.size() == 0 ? kOpening : kBetweenRecords);
+template <typename Writer> void writeRecord(bool first, const Software &software, Writer &writer) {
+  writer.copy(first ? kOpening : kBetweenRecords);
   writer.copy(kSourceKey);
   writer.escaped(software.Source);
   writer.copy(kNameKey);
@@ -125,7 +182,24 @@ void ReportWriter::add(const Software &software) {
   writer.copy(kInstallDateKey);
   writer.escaped(software.InstallDate);
   writer.copy(kRecordEnd);
-  text_.grow(static_cast<std::size_t>(writer.cursor - start));
+}
+
+} // namespace
+
+void ReportWriter::add(const Software &software) {
+  const std::size_t textBytes = software.Source.size() + software.Name.size() +
+                                software.Version.size() + software.InstallDate.size();
+  const bool first = text_.size() == 0;
+  if (textBytes <= kEscapeChunk) { // room for the worst case at once
+    char *const start = text_.spare(kRecordFrame + kMostEscapedPerByte * textBytes);
+    Cursor cursor{start};
+    writeRecord(first, software, cursor);
+    text_.grow(static_cast<std::size_t>(cursor.at - start));
+  } else {
+    BufferWriter writer(text_);
+    writeRecord(first, software, writer);
+    writer.finish();
+  }
 }
 
 std::string_view ReportWriter::finish() {
@@ -145,9 +219,9 @@ std::string formatReport(const std::vector<Software> &softwareList) {
 }
 
 std::string escapeJsonString(std::string_view text) {
-  std::string escaped(kMostEscapedPerByte * text.size(), '\0');
-  BufferWriter writer{escaped.data()};
+  ByteBuffer escaped;
+  BufferWriter writer(escaped);
   writer.escaped(text);
-  escaped.resize(static_cast<std::size_t>(writer.cursor - escaped.data()));
-  return escaped;
+  writer.finish();
+  return std::string(escaped.view());
 }

@@ -21,9 +21,11 @@ private:
   bool finished_ = false;
 };
 
+// For the tests and the fuzzer, which check the writer's bytes piece by piece.
+
 // The report for these records, as ReportWriter writes it.
 std::string formatReport(const std::vector<Software> &softwareList);
 
-// `text` as the inside of a JSON string (without the enclosing quotes), escaped the way the
-// report writes every value; always valid UTF-8.
+// `text` as the inside of a JSON string (without the enclosing quotes), escaped by the same
+// code and in the same steps as the report's values; always valid UTF-8.
 std::string escapeJsonString(std::string_view text);

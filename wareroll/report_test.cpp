@@ -4,6 +4,13 @@
 
 namespace {
 
+std::string repeated(std::string_view text, std::size_t count) {
+  std::string result;
+  for (std::size_t i = 0; i < count; ++i)
+    result += text;
+  return result;
+}
+
 TEST(FormatReport, NoRecordIsNull) {
   EXPECT_EQ(formatReport({}), "null\n");
 }
@@ -50,6 +57,19 @@ TEST(FormatReport, EveryFieldIsEscaped) {
                                                            "]\n");
 }
 
+// Fields far longer than one escaping step, and a record after them.
+TEST(FormatReport, HugeFieldsAreEscapedWhole) {
+  const std::string controls(300000, '\x1F');
+  const std::string words = repeated("caf\xC3\xA9 <\xE2\x80\xA8>", 40000);
+  const std::string escapedWords = repeated("caf\xC3\xA9 \\u003c\\u2028\\u003e", 40000);
+  EXPECT_EQ(formatReport({{"winget", controls, words, "x"}, {"scoop", "b", "", ""}}),
+            "[\n  {\n    \"source\": \"winget\",\n    \"name\": \"" + repeated("\\u001f", 300000) +
+                "\",\n    \"version\": \"" + escapedWords +
+                "\",\n    \"install_date\": \"x\"\n  },\n"
+                "  {\n    \"source\": \"scoop\",\n    \"name\": \"b\",\n    \"version\": \"\",\n"
+                "    \"install_date\": \"\"\n  }\n]\n");
+}
+
 struct EscapeCase {
   std::string text;
   std::string escaped;
@@ -88,6 +108,18 @@ INSTANTIATE_TEST_SUITE_P(
         EscapeCase{"a\xE2\x80\xA8"
                    "b\xE2\x80\xA9",
                    "a\\u2028b\\u2029"},
-        EscapeCase{"\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA"})); // their neighbours
+        EscapeCase{"\xE2\x80\xA7\xE2\x80\xAA", "\xE2\x80\xA7\xE2\x80\xAA"}, // their neighbours
+        // Long text is escaped 64 KiB at a time: sequences across that edge stay whole.
+        EscapeCase{std::string(65535, 'a') + "\xC3\xA9", std::string(65535, 'a') + "\xC3\xA9"},
+        EscapeCase{std::string(65534, 'a') + "\xF0\x9F\x98\x80" + std::string(65536, 'b'),
+                   std::string(65534, 'a') + "\xF0\x9F\x98\x80" + std::string(65536, 'b')},
+        EscapeCase{std::string(65535, 'a') + "\xE2\x80\xA8" + "\xE9",
+                   std::string(65535, 'a') + "\\u2028\\ufffd"},
+        EscapeCase{std::string(65535, 'a') + "\xE2\x80" + "b",
+                   std::string(65535, 'a') + "\\ufffd\\ufffdb"},
+        EscapeCase{std::string(65532, 'a') + "\xF0\x9F\x98\x80\x80",
+                   std::string(65532, 'a') + "\xF0\x9F\x98\x80\\ufffd"}, // a stray one after
+        EscapeCase{std::string(70000, '\x80'), repeated("\\ufffd", 70000)},
+        EscapeCase{std::string(200000, '\x01'), repeated("\\u0001", 200000)}));
 
 } // namespace

@@ -33,7 +33,7 @@ std::wstring childEnvironment() {
     while (strings.get()[length] != L'\0')
       length += std::wstring_view(strings.get() + length).size() + 1;
   }
-  return asWide(buildEnvironmentBlock(asUtf16(std::wstring_view(strings.get(), length))));
+  return buildEnvironmentBlock(std::wstring_view(strings.get(), length));
 }
 
 // The command interpreter in the system folder, never one found by a search.

@@ -415,7 +415,7 @@ TEST(RunProcessTest, KeepsTheStartAndTheEndOfStandardError) {
 }
 
 TEST(RunProcessTest, PassesTheGivenEnvironmentBlock) {
-  const std::wstring block = asWide(buildEnvironmentBlock(u"ONLY=this\0"s));
+  const std::wstring block = buildEnvironmentBlock(L"ONLY=this\0"s);
   const std::string child = utf8(testChild());
   EXPECT_EQ(runProcess(child, "child env ONLY", block).standardOutput.view(), "=this");
   EXPECT_EQ(runProcess(child, "child env WAREROLL_UNSET", block).standardOutput.view(),

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Answers each command line from a table and remembers what was run and logged.
+// What one command line gives: its output, and the error it ends with, if any.
 struct Answer {
   std::string output;
   std::optional<std::string> error;
@@ -24,6 +24,7 @@ RecordSink collectInto(Records &records) {
   };
 }
 
+// Answers each command line from a table and remembers what was run and logged.
 struct FakeSystem {
   std::map<std::string, Answer> results; // by command line; missing means not found
   std::vector<std::string> commandLines;
