@@ -10,6 +10,4 @@
 // at the end of the view). The result has the same entries, code unit for
 // code unit, and an empty SYSTEMROOT added when no variable of that name in
 // any letter case exists.
-std::u16string buildEnvironmentBlock(std::u16string_view inherited);
-// The same for the system's own wide characters, straight from and to its calls.
 std::wstring buildEnvironmentBlock(std::wstring_view inherited);
