@@ -10,24 +10,13 @@
 
 #include "arguments.h"
 #include "completion.h"
+#include "fuzz_words.h"
 
 namespace {
 
 void require(bool condition) {
   if (!condition) {
     std::abort();
-  }
-}
-
-std::vector<std::string> splitAtNul(std::string_view input) {
-  std::vector<std::string> args;
-  while (true) {
-    const std::size_t end = input.find('\0');
-    args.emplace_back(input.substr(0, end));
-    if (end == std::string_view::npos) {
-      return args;
-    }
-    input.remove_prefix(end + 1);
   }
 }
 
@@ -47,8 +36,7 @@ bool isParserErrorOutput(std::string_view text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const std::vector<std::string> args =
-      splitAtNul(std::string_view(reinterpret_cast<const char *>(data), size));
+  const std::vector<std::string> args = fuzzWords(data, size, '\0');
   const Outcome outcome = parseCommandLine(args);
   // Beyond the shared rules, a reserved command's output is its own business.
   const bool mayBeReserved = std::any_of(args.begin(), args.end(), isReservedWord);

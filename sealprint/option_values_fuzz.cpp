@@ -12,26 +12,10 @@
 
 #include "arguments.h"
 #include "completion.h"
-
-namespace {
-
-std::vector<std::string> splitAtLineFeed(std::string_view input) {
-  std::vector<std::string> words;
-  while (true) {
-    const std::size_t end = input.find('\n');
-    words.emplace_back(input.substr(0, end));
-    if (end == std::string_view::npos) {
-      return words;
-    }
-    input.remove_prefix(end + 1);
-  }
-}
-
-} // namespace
+#include "fuzz_words.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const std::vector<std::string> words =
-      splitAtLineFeed(std::string_view(reinterpret_cast<const char *>(data), size));
+  const std::vector<std::string> words = fuzzWords(data, size, '\n');
   const std::vector<bool> parserValues = optionValueWords(words);
   if (parserValues.size() > words.size()) {
     std::abort();
