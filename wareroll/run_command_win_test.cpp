@@ -388,7 +388,7 @@ TEST(RunProcessTest, ChildGetsOnlyItsOwnHandles) {
   const std::string value = std::to_string(reinterpret_cast<std::uintptr_t>(event));
   const ProcessOutcome outcome = runProcess(utf8(testChild()), "child handle " + value);
   CloseHandle(event);
-  EXPECT_TRUE(outcome.started);
+  EXPECT_TRUE(outcome.started) << outcome.startError;
   EXPECT_EQ(outcome.standardOutput.view(), "closed");
 }
 
@@ -408,7 +408,7 @@ TEST(RunProcessTest, KeepsTheStartAndTheEndOfStandardError) {
     const ProcessOutcome outcome =
         runProcess(utf8(testChild()), "child stderr " + std::to_string(c.head) + " " +
                                           std::to_string(c.middle) + " " + std::to_string(c.tail));
-    EXPECT_TRUE(outcome.started);
+    EXPECT_TRUE(outcome.started) << outcome.startError;
     EXPECT_EQ(outcome.standardError.size(), c.standardError.size());
     EXPECT_TRUE(outcome.standardError == c.standardError) << c.head << " " << c.middle;
   }
