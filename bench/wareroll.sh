@@ -40,8 +40,8 @@ export WINEPREFIX=$work/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,msht
 mkdir -p "$work/bin" "$work/current" "$work/fixtures"
 windows_bin="Z:${work//\//\\}\\bin"
 if [[ ! -d $WINEPREFIX ]]; then
-  "$wine" wineboot --init >/dev/null 2>&1 || true
-  "$wine" reg add 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
+  "${wine[@]}" wineboot --init >/dev/null 2>&1 || true
+  "${wine[@]}" reg add 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
     /v PATH /t REG_EXPAND_SZ /d "$windows_bin" /f >/dev/null 2>&1
 fi
 # One server for all runs, started outside the timings; this prefix is the benchmark's own.
@@ -166,18 +166,18 @@ for case_name in "${cases[@]}"; do
   [[ $case_name == six ]] && case_runs=$((runs * 3))
 
   # Check once that the run does the real work before timing it.
-  (cd "$work/current" && "$wine" "$wareroll" >"$work/report.json" 2>"$work/stderr.txt")
+  (cd "$work/current" && "${wine[@]}" "$wareroll" >"$work/report.json" 2>"$work/stderr.txt")
   records=$(grep -c '^  {' "$work/report.json" || true)
   report_bytes=$(stat -c %s "$work/report.json")
   log_lines=$(wc -l <"$work/stderr.txt")
   rm -f "$work/report.json"
-  measure "$wine" "$programs/bench_passthrough.exe" "${launched[@]}" >/dev/null
+  measure "${wine[@]}" "$programs/bench_passthrough.exe" "${launched[@]}" >/dev/null
 
   wareroll_times=() passthrough_times=() wareroll_peaks=() passthrough_peaks=() differences=() ratios=()
   for ((run = 0; run < case_runs; ++run)); do
-    read -r seconds peak < <(measure "$wine" "$wareroll")
+    read -r seconds peak < <(measure "${wine[@]}" "$wareroll")
     wareroll_times+=("$seconds") wareroll_peaks+=("$peak")
-    read -r other other_peak < <(measure "$wine" "$programs/bench_passthrough.exe" "${launched[@]}")
+    read -r other other_peak < <(measure "${wine[@]}" "$programs/bench_passthrough.exe" "${launched[@]}")
     passthrough_times+=("$other") passthrough_peaks+=("$other_peak")
     differences+=("$(awk -v a="$seconds" -v b="$other" 'BEGIN {print (a - b) * 1000}')")
     ratios+=("$(awk -v a="$seconds" -v b="$other" 'BEGIN {print a / b}')")

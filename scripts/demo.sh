@@ -30,8 +30,8 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [[ $wine_machine ]]; then
   echo "== wareroll on Wine's own machine (prefix build/windows/wineprefix) =="
   export WINEPREFIX=$PWD/build/windows/wineprefix
-  [[ -d $WINEPREFIX ]] || quietly "$wine" wineboot --init
-  exec "$wine" "$programs/wareroll.exe"
+  [[ -d $WINEPREFIX ]] || quietly "${wine[@]}" wineboot --init
+  exec "${wine[@]}" "$programs/wareroll.exe"
 fi
 
 quietly cmake --preset native
@@ -46,8 +46,8 @@ windows_bin="Z:${bin//\//\\}"
 marker=$sample/search-path
 if [[ $(cat "$marker" 2>/dev/null) != "$windows_bin" ]]; then
   mkdir -p "$sample"
-  [[ -d $WINEPREFIX ]] || quietly "$wine" wineboot --init
-  quietly "$wine" reg add 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
+  [[ -d $WINEPREFIX ]] || quietly "${wine[@]}" wineboot --init
+  quietly "${wine[@]}" reg add 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
     /v PATH /t REG_EXPAND_SZ /d "$windows_bin" /f
   echo "$windows_bin" >"$marker"
 fi
@@ -61,7 +61,7 @@ done
 
 echo "== wareroll on a SAMPLE Windows machine under Wine, not this one: its winget, choco,"
 echo "== scoop, powershell and nuget are stand-ins printing examples/sample-machine/*.out"
-(cd "$sample/work" && "$wine" "$programs/wareroll.exe" 2>&1)
+(cd "$sample/work" && "${wine[@]}" "$programs/wareroll.exe" 2>&1)
 echo
 echo "== sealprint examples/abc.txt (a file holding the three bytes abc)"
 build/native/sealprint/sealprint examples/abc.txt

@@ -3,7 +3,7 @@
 must reach the terminal as those characters. Under Wine a pseudo-terminal gives
 the program a real console.
 
-usage: console_test.py WINE WAREROLL_EXE FAKE_LISTER_EXE
+usage: console_test.py WAREROLL_EXE FAKE_LISTER_EXE WINE_COMMAND...
 """
 import os
 import re
@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-wine, wareroll, fake_lister = sys.argv[1:4]
+wareroll, fake_lister, *wine = sys.argv[1:]
 
 # Name: é, 日本 and U+2028, which the report writes as the six characters \u2028.
 # A long name, so that the console writes are cut in pieces inside it.
@@ -70,7 +70,7 @@ with tempfile.TemporaryDirectory() as root:
             fixture.write(output)
     environment = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8", WINEPATH=windows_path(bin_folder))
     # A wide terminal, so that the console host wraps no log line.
-    command = "stty cols 30000 rows 50; " + shlex.join([wine, wareroll])
+    command = "stty cols 30000 rows 50; " + shlex.join([*wine, wareroll])
     run = subprocess.run(
         ["script", "-qc", command, "/dev/null"],
         cwd=work_folder,
