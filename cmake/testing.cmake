@@ -37,10 +37,9 @@ endif()
 if(CMAKE_CROSSCOMPILING AND WIN32)
   # Every Windows test needs an initialised Wine prefix; creating it once up
   # front keeps Wine's first-run messages out of the tests and avoids races.
-  list(JOIN WINE_COMMAND " " wine_command_line)
-  add_test(NAME wine_prefix
-           COMMAND ${CMAKE_COMMAND} -E env "WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" WINEDEBUG=-all
-                   "WINEDLLOVERRIDES=mscoree,mshtml=" sh -c "${wine_command_line} wineboot --init >/dev/null 2>&1; exit 0")
+  # Started the way ctest starts every Windows test program; wineboot's result is left to them.
+  add_test(NAME wine_prefix COMMAND sh -c "\"$@\" wineboot --init >/dev/null 2>&1; exit 0" sh
+                                    ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
 endif()
 

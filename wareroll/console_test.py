@@ -3,7 +3,8 @@
 must reach the terminal as those characters. Under Wine a pseudo-terminal gives
 the program a real console.
 
-usage: console_test.py WAREROLL_EXE FAKE_LISTER_EXE WINE_COMMAND...
+usage: console_test.py WAREROLL_EXE FAKE_LISTER_EXE EMULATOR...
+(EMULATOR: the command that ctest starts Windows programs with)
 """
 import os
 import re
