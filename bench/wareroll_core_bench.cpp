@@ -99,7 +99,7 @@ void measure(std::string_view memberName, const std::string &listing, int runs) 
     // The runner hands over the captured output, as runCommand does.
     ByteBuffer output(listing);
     const CommandRunner runner = [&](const std::string &, const std::vector<std::string> &) {
-      return CommandResult{std::move(output), std::nullopt};
+      return CommandResult(std::move(output));
     };
     const auto start = std::chrono::steady_clock::now();
     ReportWriter report;

@@ -1,5 +1,7 @@
 #include "command_quoting.h"
 
+#include "expected_text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,11 +83,12 @@ TEST(CommandQuotingTest, HandsABatchFileItsArgumentsLiterally) {
        "\"C:\\x.cmd\" \xC3\xA9\xED\xA0\x80 *? @x ~$#'`+[]{}"},
   };
   for (const Case &c : cases) {
-    const BatchCommandLine built = buildBatchCommandLine(interpreter, c.batchFile, c.args);
-    EXPECT_EQ(built.refusal, std::nullopt) << c.command;
-    EXPECT_EQ(built.line, batchStart + c.command + "\"");
+    const std::expected<std::string, std::string> built =
+        buildBatchCommandLine(interpreter, c.batchFile, c.args);
+    EXPECT_EQ(errorOf(built), "") << c.command;
+    EXPECT_EQ(built.value_or(""), batchStart + c.command + "\"");
   }
-  EXPECT_EQ(buildBatchCommandLine(R"(C:\my windows\cmd.exe)", "C:\\x.cmd", {"list"}).line,
+  EXPECT_EQ(buildBatchCommandLine(R"(C:\my windows\cmd.exe)", "C:\\x.cmd", {"list"}).value_or(""),
             R"("C:\my windows\cmd.exe" /d /v:off /s /c ""C:\x.cmd" list")");
 }
 
@@ -115,9 +118,7 @@ TEST(CommandQuotingTest, RefusesWhatTheInterpreterCannotPassLiterally) {
       {"C:\\100%\\x.cmd", {"list"}, "the batch file's path holds " + percent},
   };
   for (const Case &c : cases) {
-    const BatchCommandLine built = buildBatchCommandLine(interpreter, c.batchFile, c.args);
-    EXPECT_EQ(built.refusal, c.refusal);
-    EXPECT_EQ(built.line, "");
+    EXPECT_EQ(errorOf(buildBatchCommandLine(interpreter, c.batchFile, c.args)), c.refusal);
   }
 }
 

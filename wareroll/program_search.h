@@ -4,6 +4,7 @@
 // (wtf8.h), so paths that hold lone surrogates survive the search.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,10 +55,6 @@ struct SearchSettings {
 };
 
 // The located program, or the error text when the search fails.
-struct SearchResult {
-  std::string program;
-  std::optional<std::string> error;
-};
-
-SearchResult findProgram(const std::string &name, const SearchSettings &settings,
-                         const FileQueries &files);
+std::expected<std::string, std::string> findProgram(const std::string &name,
+                                                    const SearchSettings &settings,
+                                                    const FileQueries &files);

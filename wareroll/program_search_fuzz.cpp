@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
   if (hasPathSeparator(name) || name.find_first_not_of('.') == std::string::npos)
     return 0;
 
-  const SearchResult result = findProgram(name, settings, files);
+  const std::expected<std::string, std::string> result = findProgram(name, settings, files);
   const std::vector<std::string> extensionList = parseExecutableExtensions(settings.pathExt);
   const std::optional<std::string> inCurrentFolder =
       settings.noDefaultCurrentDirectory
@@ -214,8 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     }
   }
 
-  if (!result.error) {
-    const std::string &program = result.program;
+  if (result) {
+    const std::string &program = *result;
     require(looksAbsolute(program));
     require(files.files.count(resolve(program)) > 0 &&
             files.directories.count(resolve(program)) == 0);
@@ -247,9 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
       require(files.unidentifiable.count(*inCurrentFolder) == 0);
     }
   } else {
-    require(result.program.empty());
-    const bool notFound = *result.error == notFoundError(name);
-    require(notFound || *result.error == relativeHitError(name));
+    const bool notFound = result.error() == notFoundError(name);
+    require(notFound || result.error() == relativeHitError(name));
     if (notFound)
       require(!inCurrentFolder && !absoluteHit && !relativeHit);
     else

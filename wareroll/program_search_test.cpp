@@ -1,5 +1,6 @@
 #include "program_search.h"
 
+#include "expected_text.h"
 #include "runner_errors.h"
 
 #include <gtest/gtest.h>
@@ -209,25 +210,25 @@ TEST(ProgramSearchTest, SearchesTheCurrentFolderAndThePath) {
   for (const Case &c : cases) {
     FakeFiles files;
     files.files = c.files;
-    const SearchResult result = findProgram("nuget", c.settings, files);
-    EXPECT_EQ(result.program, c.program) << c.what;
-    EXPECT_EQ(result.error.value_or(""), c.error) << c.what;
+    const std::expected<std::string, std::string> result = findProgram("nuget", c.settings, files);
+    EXPECT_EQ(result.value_or(""), c.program) << c.what;
+    EXPECT_EQ(errorOf(result), c.error) << c.what;
   }
 }
 
 TEST(ProgramSearchTest, NameWithAnExtensionIsTriedAsItStandsFirst) {
   FakeFiles files;
   files.files = {{R"(C:\a\tool.v2.exe)", 1}, {R"(C:\b\tool.v2)", 2}};
-  EXPECT_EQ(findProgram("tool.v2", {R"(C:\a;C:\b)"}, files).program, R"(C:\a\tool.v2.exe)");
+  EXPECT_EQ(findProgram("tool.v2", {R"(C:\a;C:\b)"}, files).value_or(""), R"(C:\a\tool.v2.exe)");
   files.files = {{R"(C:\a\tool.v2)", 1}, {R"(C:\a\tool.v2.exe)", 2}};
-  EXPECT_EQ(findProgram("tool.v2", {R"(C:\a)"}, files).program, R"(C:\a\tool.v2)");
+  EXPECT_EQ(findProgram("tool.v2", {R"(C:\a)"}, files).value_or(""), R"(C:\a\tool.v2)");
 }
 
 TEST(ProgramSearchTest, UnknownIdentityCountsAsADifferentFile) {
   FakeFiles files;
   files.files = {{"nuget.exe", 7}, {R"(C:\work\nuget.exe)", 7}};
   files.unidentifiable = {R"(C:\work\nuget.exe)"};
-  EXPECT_EQ(findProgram("nuget", {R"(C:\work)"}, files).error, relativeHitError("nuget"));
+  EXPECT_EQ(errorOf(findProgram("nuget", {R"(C:\work)"}, files)), relativeHitError("nuget"));
 }
 
 } // namespace

@@ -209,19 +209,3 @@ std::string_view ReportWriter::finish() {
   }
   return text_.view();
 }
-
-std::string formatReport(const std::vector<Software> &softwareList) {
-  ReportWriter report;
-  for (const Software &software : softwareList) {
-    report.add(software);
-  }
-  return std::string(report.finish());
-}
-
-std::string escapeJsonString(std::string_view text) {
-  ByteBuffer escaped;
-  BufferWriter writer(escaped);
-  writer.escaped(text);
-  writer.finish();
-  return std::string(escaped.view());
-}

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "report_text.h"
 
 #include <gtest/gtest.h>
 

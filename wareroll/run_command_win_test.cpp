@@ -1,10 +1,12 @@
 // The command runner against real files, folders and processes.
-#include "platform.h"
+#include "run_command.h"
 
 #include "command_quoting.h"
 #include "environment_block.h"
+#include "expected_text.h"
 #include "process_win.h"
 #include "runner_errors.h"
+#include "utf16_win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -97,7 +99,7 @@ protected:
   // The path of the file that ran as "nuget", or the error.
   static std::string whoRuns() {
     const CommandResult result = runCommand("nuget", {"whoami"});
-    return result.error ? *result.error : lowerAscii(std::string(result.output.view()));
+    return result ? lowerAscii(std::string(result->view())) : result.error();
   }
 
   static std::string expectedPath(const fs::path &file) { return lowerAscii(utf8(file)); }
@@ -132,8 +134,8 @@ TEST_F(RunCommandTest, TriesOnlyThePathextExtensionsInTheirOrder) {
 
   fs::remove(tools / L"nuget.exe");
   const CommandResult shim = runCommand("nuget", {"whoami"});
-  EXPECT_EQ(shim.error, std::nullopt);
-  EXPECT_EQ(shim.output.view(), "shim whoami\r\n");
+  ASSERT_TRUE(shim) << shim.error();
+  EXPECT_EQ(shim->view(), "shim whoami\r\n");
 }
 
 TEST_F(RunCommandTest, SkipsADirectoryNamedLikeTheProgram) {
@@ -191,9 +193,8 @@ TEST_F(RunCommandTest, RelativePathEntriesAreNeverStarted) {
 }
 
 TEST_F(RunCommandTest, ReportsAMissingProgram) {
-  const CommandResult result = runCommand("wareroll-no-such-program", {});
-  EXPECT_EQ(result.output.view(), "");
-  EXPECT_EQ(result.error, notFoundError("wareroll-no-such-program"));
+  EXPECT_EQ(errorOf(runCommand("wareroll-no-such-program", {})),
+            notFoundError("wareroll-no-such-program"));
 }
 
 TEST_F(RunCommandTest, ChildReceivesTheQuotedCommandLine) {
@@ -201,9 +202,9 @@ TEST_F(RunCommandTest, ChildReceivesTheQuotedCommandLine) {
       "cmdline",       "",  "a b",          "tab\there",           R"(say "hi")",
       R"(C:\my dir\)", "|", "Name,Version", "\xC3\xA9\xE6\x97\xA5"};
   const CommandResult result = runCommand("run_command_test_child", args);
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view(), buildCommandLine("run_command_test_child", args));
-  EXPECT_EQ(result.output.view().substr(0, 40), R"(run_command_test_child cmdline "" "a b" )");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), buildCommandLine("run_command_test_child", args));
+  EXPECT_EQ(result->view().substr(0, 40), R"(run_command_test_child cmdline "" "a b" )");
 }
 
 TEST_F(RunCommandTest, ReturnsTheOutputByteForByte) {
@@ -219,8 +220,8 @@ TEST_F(RunCommandTest, ReturnsTheOutputByteForByte) {
   };
   for (const Case &c : cases) {
     const CommandResult result = runCommand("run_command_test_child", c.args);
-    EXPECT_EQ(result.error, std::nullopt) << c.output;
-    EXPECT_EQ(result.output.view(), c.output);
+    ASSERT_TRUE(result) << c.output << ": " << result.error();
+    EXPECT_EQ(result->view(), c.output);
   }
 }
 
@@ -228,9 +229,9 @@ TEST_F(RunCommandTest, KeepsAllOfALargeOutput) {
   const std::size_t size = 20'000'003;
   const CommandResult result =
       runCommand("run_command_test_child", {"stdout", std::to_string(size)});
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view().size(), size);
-  EXPECT_EQ(result.output.view().find_first_not_of('o'), std::string::npos);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view().size(), size);
+  EXPECT_EQ(result->view().find_first_not_of('o'), std::string::npos);
 }
 
 TEST_F(RunCommandTest, DropsTheOutputOfAFailedChild) {
@@ -246,9 +247,7 @@ TEST_F(RunCommandTest, DropsTheOutputOfAFailedChild) {
       {{"crash"}, "exit status 0xc0000005"},
   };
   for (const Case &c : cases) {
-    const CommandResult result = runCommand("run_command_test_child", c.args);
-    EXPECT_EQ(result.output.view(), "");
-    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(errorOf(runCommand("run_command_test_child", c.args)), c.error);
   }
 }
 
@@ -256,29 +255,28 @@ TEST_F(RunCommandTest, ReportsAFileThatCannotBeStarted) {
   const fs::path tools = folder(L"tools");
   writeFile(tools / L"nuget.exe", "this is no program\r\n");
   setPath(tools.wstring());
-  const CommandResult result = runCommand("nuget", {});
-  EXPECT_EQ(result.output.view(), "");
+  const std::string error = errorOf(runCommand("nuget", {}));
   const std::string prefix = "fork/exec " + utf8(tools / L"nuget.exe") + ": ";
-  ASSERT_TRUE(result.error);
-  EXPECT_EQ(result.error->substr(0, prefix.size()), prefix);
-  EXPECT_GT(result.error->size(), prefix.size());
-  EXPECT_NE(result.error->back(), '\n');
-  EXPECT_NE(result.error->back(), '\r');
+  EXPECT_EQ(error.substr(0, prefix.size()), prefix);
+  ASSERT_GT(error.size(), prefix.size());
+  EXPECT_NE(error.back(), '\n');
+  EXPECT_NE(error.back(), '\r');
 }
 
 TEST_F(RunCommandTest, ChildInheritsTheEnvironment) {
   SetEnvironmentVariableW(L"WAREROLL_TEST_VALUE", L"inherited \u00e9");
   const CommandResult result = runCommand("run_command_test_child", {"env", "WAREROLL_TEST_VALUE"});
   SetEnvironmentVariableW(L"WAREROLL_TEST_VALUE", nullptr);
-  EXPECT_EQ(result.output.view(), "=inherited \xC3\xA9");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), "=inherited \xC3\xA9");
 }
 
 TEST_F(RunCommandTest, ChildInheritsLoneSurrogatesUnchanged) {
   SetEnvironmentVariableW(L"WAREROLL_LONE", L"a\xD800z\xDFFF\xD83D\xDE00");
   const CommandResult result = runCommand("run_command_test_child", {"envunits", "WAREROLL_LONE"});
   SetEnvironmentVariableW(L"WAREROLL_LONE", nullptr);
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view(), "0061 d800 007a dfff d83d de00");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), "0061 d800 007a dfff d83d de00");
 }
 
 TEST_F(RunCommandTest, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
@@ -289,8 +287,8 @@ TEST_F(RunCommandTest, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
   copyChild(odd / L"nuget.exe");
   setPath(odd.wstring());
   const CommandResult result = runCommand("nuget", {"crlf"});
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view(), "alpha\r\nbeta\r\n");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), "alpha\r\nbeta\r\n");
 }
 
 // A batch file that starts the test child with each of its first nine
@@ -327,16 +325,16 @@ TEST_F(BatchFileTest, HandsEveryArgumentOnLiterally) {
     std::string expected;
     for (const std::string &arg : args)
       expected += arg + "\n";
-    EXPECT_EQ(result.error, std::nullopt) << args[0];
-    EXPECT_EQ(result.output.view(), expected);
+    ASSERT_TRUE(result) << args[0] << ": " << result.error();
+    EXPECT_EQ(result->view(), expected);
   }
 }
 
 TEST_F(BatchFileTest, PlainWordsReachTheBatchFileAsBefore) {
   writeFile(tools_ / L"scoop.bat", "@echo [%*] [%1] [%2]\r\n");
   const CommandResult result = runCommand("scoop", {"list", "--local-only"});
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view(), "[list --local-only] [list] [--local-only]\r\n");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), "[list --local-only] [list] [--local-only]\r\n");
 }
 
 TEST_F(BatchFileTest, StartsTheInterpreterOfTheSystemFolder) {
@@ -348,8 +346,8 @@ TEST_F(BatchFileTest, StartsTheInterpreterOfTheSystemFolder) {
   writeBatch("nuget.cmd", "%*");
   const CommandResult result = runCommand("nuget", {"whoami"});
   setVariable(L"ComSpec", comSpec);
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view(), "whoami\n");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), "whoami\n");
 }
 
 TEST_F(BatchFileTest, RefusesAnArgumentTheInterpreterWouldChange) {
@@ -367,18 +365,14 @@ TEST_F(BatchFileTest, RefusesAnArgumentTheInterpreterWouldChange) {
        "a double quote, which the command interpreter cannot take inside an argument"},
   };
   for (const Case &c : cases) {
-    const CommandResult result = runCommand("nuget", {"list", c.argument});
-    EXPECT_EQ(result.output.view(), "");
-    EXPECT_EQ(result.error, prefix + c.reason);
+    EXPECT_EQ(errorOf(runCommand("nuget", {"list", c.argument})), prefix + c.reason);
   }
   EXPECT_FALSE(started());
 }
 
 TEST_F(BatchFileTest, ReportsTheBatchFilesExitStatus) {
   writeFile(tools_ / L"nuget.cmd", "@echo dropped\r\n@exit /b 7\r\n");
-  const CommandResult result = runCommand("nuget", {"list"});
-  EXPECT_EQ(result.output.view(), "");
-  EXPECT_EQ(result.error, "exit status 7");
+  EXPECT_EQ(errorOf(runCommand("nuget", {"list"})), "exit status 7");
 }
 
 TEST(RunProcessTest, ChildGetsOnlyItsOwnHandles) {
@@ -386,47 +380,60 @@ TEST(RunProcessTest, ChildGetsOnlyItsOwnHandles) {
   const HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
   ASSERT_NE(event, nullptr);
   const std::string value = std::to_string(reinterpret_cast<std::uintptr_t>(event));
-  const ProcessOutcome outcome = runProcess(utf8(testChild()), "child handle " + value);
+  const std::expected<FinishedProcess, std::string> finished =
+      runProcess(utf8(testChild()), "child handle " + value);
   CloseHandle(event);
-  EXPECT_TRUE(outcome.started) << outcome.startError;
-  EXPECT_EQ(outcome.standardOutput.view(), "closed");
+  ASSERT_TRUE(finished) << finished.error();
+  EXPECT_EQ(finished->standardOutput.view(), "closed");
 }
 
-TEST(RunProcessTest, KeepsTheStartAndTheEndOfStandardError) {
-  const std::size_t kept = standardErrorKept;
+// Standard error is read to its end and dropped, however much of it comes and whatever
+// standard output does meanwhile: a child never stalls on it, nor does it reach the output.
+TEST(RunProcessTest, DrainsAndDropsStandardError) {
+  const std::size_t pipe = 1024 * 1024;
   struct Case {
-    std::size_t head, middle, tail;
-    std::string standardError;
+    std::string arguments;
+    std::string standardOutput;
   };
   const Case cases[] = {
-      {5, 0, 0, "hhhhh"},
-      {kept, 0, kept, std::string(kept, 'h') + std::string(kept, 't')},
-      {kept + 10, 1'000'000, kept - 10,
-       std::string(kept, 'h') + std::string(10, 'm') + std::string(kept - 10, 't')},
+      {"stderr 5 0 0", ""},
+      {"stderr " + std::to_string(pipe) + " 1 " + std::to_string(pipe), ""},
+      {"stderr 10 3000000 10", ""},
+      {"flood 3", "after flood\n"},
   };
   for (const Case &c : cases) {
-    const ProcessOutcome outcome =
-        runProcess(utf8(testChild()), "child stderr " + std::to_string(c.head) + " " +
-                                          std::to_string(c.middle) + " " + std::to_string(c.tail));
-    EXPECT_TRUE(outcome.started) << outcome.startError;
-    EXPECT_EQ(outcome.standardError.size(), c.standardError.size());
-    EXPECT_TRUE(outcome.standardError == c.standardError) << c.head << " " << c.middle;
+    const std::expected<FinishedProcess, std::string> finished =
+        runProcess(utf8(testChild()), "child " + c.arguments);
+    ASSERT_TRUE(finished) << c.arguments << ": " << finished.error();
+    EXPECT_EQ(finished->exitCode, 0u) << c.arguments;
+    EXPECT_EQ(finished->standardOutput.view(), c.standardOutput) << c.arguments;
   }
 }
 
 TEST(RunProcessTest, PassesTheGivenEnvironmentBlock) {
   const std::wstring block = buildEnvironmentBlock(L"ONLY=this\0"s);
   const std::string child = utf8(testChild());
-  EXPECT_EQ(runProcess(child, "child env ONLY", block).standardOutput.view(), "=this");
-  EXPECT_EQ(runProcess(child, "child env WAREROLL_UNSET", block).standardOutput.view(),
-            "<missing>");
+  struct Case {
+    std::string commandLine;
+    std::string standardOutput;
+  };
+  const Case cases[] = {
+      {"child env ONLY", "=this"},
+      {"child env WAREROLL_UNSET", "<missing>"},
+  };
+  for (const Case &c : cases) {
+    const std::expected<FinishedProcess, std::string> finished =
+        runProcess(child, c.commandLine, block);
+    ASSERT_TRUE(finished) << finished.error();
+    EXPECT_EQ(finished->standardOutput.view(), c.standardOutput);
+  }
 }
 
 TEST(RunProcessTest, ReportsTheSystemMessageWhenNothingStarts) {
-  const ProcessOutcome outcome = runProcess("C:\\wareroll\\no\\such\\program.exe", "program");
-  EXPECT_FALSE(outcome.started);
-  EXPECT_FALSE(outcome.startError.empty());
-  EXPECT_NE(outcome.startError.back(), '\n');
+  const std::string error =
+      errorOf(runProcess("C:\\wareroll\\no\\such\\program.exe", "program"));
+  ASSERT_FALSE(error.empty());
+  EXPECT_NE(error.back(), '\n');
 }
 
 } // namespace

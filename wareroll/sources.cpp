@@ -93,12 +93,12 @@ void parseListing(const SourceMember &member, ByteBuffer &output, const RecordSi
 
 void enumerateSource(const SourceMember &member, const CommandRunner &runner, const LogSink &log,
                      const RecordSink &record) {
-  CommandResult result = runner(member.program, member.arguments);
-  if (result.error) {
-    log(member.logMessage + " " + *result.error);
+  CommandResult output = runner(member.program, member.arguments);
+  if (!output) {
+    log(member.logMessage + " " + output.error());
     return;
   }
-  parseListing(member, result.output, record);
+  parseListing(member, *output, record);
 }
 
 void enumerateSources(const CommandRunner &runner, const LogSink &log, const RecordSink &record) {

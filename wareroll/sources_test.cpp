@@ -39,9 +39,13 @@ struct FakeSystem {
       commandLines.push_back(commandLine);
       auto found = results.find(commandLine);
       if (found == results.end()) {
-        return CommandResult{{}, "exec: \"" + cmd + "\": executable file not found in %PATH%"};
+        return CommandResult(
+            std::unexpected("exec: \"" + cmd + "\": executable file not found in %PATH%"));
       }
-      return CommandResult{ByteBuffer(found->second.output), found->second.error};
+      if (found->second.error) {
+        return CommandResult(std::unexpected(*found->second.error));
+      }
+      return CommandResult(ByteBuffer(found->second.output));
     };
   }
   LogSink log() {

@@ -1,12 +1,13 @@
 // End to end: wareroll.exe runs as a child with a controlled PATH, PATHEXT and
 // current folder, against copies of fake_lister.exe named like the listing
 // programs, each answering with a fixture output and exit status.
-#include "process_win.h"
+#include "child_run_win.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -113,16 +114,16 @@ public:
 
   // wareroll.exe with `arguments` appended to its command line, PATH = bin,
   // the current folder = work.
-  ProcessOutcome run(const std::string &arguments = "") const {
+  std::expected<ChildRun, std::string> run(const std::wstring &arguments = L"") const {
     ScopedVariable path(L"PATH", bin().wstring());
     ScopedVariable pathExtensions(L"PATHEXT", L".COM;.EXE;.BAT;.CMD");
     ScopedVariable noCurrentFolder(L"NoDefaultCurrentDirectoryInExePath", std::nullopt);
     ScopedCurrentFolder folder(work());
-    std::string commandLine = "wareroll";
+    std::wstring commandLine = L"wareroll";
     if (!arguments.empty()) {
-      commandLine += " " + arguments;
+      commandLine += L" " + arguments;
     }
-    return runProcess(utf16ToUtf8(warerollProgram.wstring()), commandLine);
+    return runChild(warerollProgram.wstring(), commandLine);
   }
 
 private:
@@ -260,35 +261,36 @@ const std::vector<std::string> nothingFound = {
 
 TEST(Wareroll, WithoutListingProgramsReportsNullAndOneLineEach) {
   Machine machine;
-  ProcessOutcome run = machine.run();
-  ASSERT_TRUE(run.started) << run.startError;
-  EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput.view(), "null\n");
-  expectLogLines(run.standardError, nothingFound);
+  const std::expected<ChildRun, std::string> run = machine.run();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exitCode, 0u);
+  EXPECT_EQ(run->standardOutput, "null\n");
+  expectLogLines(run->standardError, nothingFound);
 }
 
 TEST(Wareroll, NeverStartsAProgramFoundOnlyInTheCurrentFolder) {
   Machine machine;
   machine.install(machine.work(), L"winget", wingetOutput);
-  ProcessOutcome run = machine.run();
-  EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput.view(), "null\n");
+  const std::expected<ChildRun, std::string> run = machine.run();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exitCode, 0u);
+  EXPECT_EQ(run->standardOutput, "null\n");
   std::vector<std::string> messages = nothingFound;
   messages[0] = "Error enumerating Winget packages: exec: \"winget\": cannot run executable found "
                 "relative to current directory";
-  expectLogLines(run.standardError, messages);
+  expectLogLines(run->standardError, messages);
   EXPECT_FALSE(fs::exists(machine.work() / L"winget.args"));
 }
 
 TEST(Wareroll, ReportsAllSixSourcesInOrderWithTheirExactCommandLines) {
   Machine machine;
   installAllSix(machine);
-  ProcessOutcome run = machine.run();
-  ASSERT_TRUE(run.started) << run.startError;
-  EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput.view(),
+  const std::expected<ChildRun, std::string> run = machine.run();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exitCode, 0u);
+  EXPECT_EQ(run->standardOutput,
             report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
-  EXPECT_EQ(run.standardError, "");
+  EXPECT_EQ(run->standardError, "");
 
   EXPECT_EQ(machine.startsOf(L"winget"), "winget list --source winget\n");
   EXPECT_EQ(machine.startsOf(L"choco"), "choco list --local-only\n");
@@ -301,14 +303,15 @@ TEST(Wareroll, ReportsAllSixSourcesInOrderWithTheirExactCommandLines) {
 }
 
 TEST(Wareroll, IgnoresItsArguments) {
-  for (const char *arguments : {"--help", "list -x \"a b\" /?", "\"\""}) {
+  for (const wchar_t *arguments : {L"--help", L"list -x \"a b\" /?", L"\"\""}) {
     Machine machine;
     installAllSix(machine);
-    ProcessOutcome run = machine.run(arguments);
-    EXPECT_EQ(run.exitCode, 0u) << run.startError;
-    EXPECT_EQ(run.standardOutput.view(),
+    const std::expected<ChildRun, std::string> run = machine.run(arguments);
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->exitCode, 0u);
+    EXPECT_EQ(run->standardOutput,
               report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
-    EXPECT_EQ(run.standardError, "");
+    EXPECT_EQ(run->standardError, "");
     EXPECT_EQ(machine.startsOf(L"scoop"), "scoop list\n");
   }
 }
@@ -317,10 +320,11 @@ TEST(Wareroll, AFailingSourceCostsOnlyItsOwnRecords) {
   Machine machine;
   installAllSix(machine);
   writeFile(machine.bin() / L"scoop.status", "3");
-  ProcessOutcome run = machine.run();
-  EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput.view(), report({wingetRecords, chocolateyRecords, otherRecords}));
-  expectLogLines(run.standardError, {"Error enumerating Scoop packages: exit status 3"});
+  const std::expected<ChildRun, std::string> run = machine.run();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exitCode, 0u);
+  EXPECT_EQ(run->standardOutput, report({wingetRecords, chocolateyRecords, otherRecords}));
+  expectLogLines(run->standardError, {"Error enumerating Scoop packages: exit status 3"});
 }
 
 // Package managers often install a batch shim rather than an exe. The shim is
@@ -332,18 +336,19 @@ TEST(Wareroll, RunsABatchShimFoundThroughPathext) {
     fs::remove(machine.bin() / L"scoop.exe");
     machine.install(L"scoop-app", scoopOutput, status);
     writeFile(machine.bin() / L"scoop.cmd", "@\"%~dp0scoop-app.exe\" %*\r\n");
-    ProcessOutcome run = machine.run();
-    EXPECT_EQ(run.exitCode, 0u) << run.startError;
+    const std::expected<ChildRun, std::string> run = machine.run();
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->exitCode, 0u);
     EXPECT_EQ(machine.startsOf(L"scoop-app"),
               "\"" + (machine.bin() / L"scoop-app.exe").string() + "\" list\n");
     if (status == 0) {
-      EXPECT_EQ(run.standardOutput.view(),
+      EXPECT_EQ(run->standardOutput,
                 report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
-      EXPECT_EQ(run.standardError, "");
+      EXPECT_EQ(run->standardError, "");
     } else {
-      EXPECT_EQ(run.standardOutput.view(),
+      EXPECT_EQ(run->standardOutput,
                 report({wingetRecords, chocolateyRecords, otherRecords}));
-      expectLogLines(run.standardError, {"Error enumerating Scoop packages: exit status 4"});
+      expectLogLines(run->standardError, {"Error enumerating Scoop packages: exit status 4"});
     }
   }
 }
@@ -361,11 +366,12 @@ TEST(Wareroll, APowerShellBatchFileGetsThePipeAsAWord) {
   writeFile(machine.bin() / L"powershell.cmd", "@\"%~dp0powershell-app.exe\" %*\r\n");
   machine.install(machine.work(), L"Select-Object", "");
   machine.install(L"Select-Object", "");
-  ProcessOutcome run = machine.run();
-  EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput.view(),
+  const std::expected<ChildRun, std::string> run = machine.run();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exitCode, 0u);
+  EXPECT_EQ(run->standardOutput,
             report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
-  EXPECT_EQ(run.standardError, "");
+  EXPECT_EQ(run->standardError, "");
   const std::string app = "\"" + (machine.bin() / L"powershell-app.exe").string() + "\"";
   EXPECT_EQ(
       machine.startsOf(L"powershell-app"),
