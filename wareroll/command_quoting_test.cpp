@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(CommandQuotingTest, QuotesEachWordByTheWindowsRules) {
+TEST(CommandQuoting, QuotesEachWordByTheWindowsRules) {
   struct Case {
     std::string word;
     std::string written;
@@ -35,7 +35,7 @@ TEST(CommandQuotingTest, QuotesEachWordByTheWindowsRules) {
     EXPECT_EQ(quoteCommandLineWord(c.word), c.written) << c.word;
 }
 
-TEST(CommandQuotingTest, JoinsTheGivenNameAndTheArgumentsWithBlanks) {
+TEST(CommandQuoting, JoinsTheGivenNameAndTheArgumentsWithBlanks) {
   EXPECT_EQ(buildCommandLine("powershell", {"Get-AppxPackage", "|", "Select-Object",
                                             "Name,PackageFullName,InstallDate"}),
             "powershell Get-AppxPackage | Select-Object Name,PackageFullName,InstallDate");
@@ -43,7 +43,7 @@ TEST(CommandQuotingTest, JoinsTheGivenNameAndTheArgumentsWithBlanks) {
   EXPECT_EQ(buildCommandLine("my tool", {"", "a b", "c"}), R"("my tool" "" "a b" c)");
 }
 
-TEST(CommandQuotingTest, RecognisesBatchFiles) {
+TEST(CommandQuoting, RecognisesBatchFiles) {
   for (const char *path :
        {R"(C:\a\scoop.cmd)", R"(C:\a\x.BAT)", "y.Cmd", ".bat", "x.bat.", "x.cmd . "})
     EXPECT_TRUE(isBatchFile(path)) << path;
@@ -52,10 +52,10 @@ TEST(CommandQuotingTest, RecognisesBatchFiles) {
     EXPECT_FALSE(isBatchFile(path)) << path;
 }
 
-const std::string interpreter = R"(C:\windows\system32\cmd.exe)";
-const std::string batchStart = interpreter + R"( /d /v:off /s /c ")";
+const std::string kInterpreter = R"(C:\windows\system32\cmd.exe)";
+const std::string kBatchStart = kInterpreter + R"( /d /v:off /s /c ")";
 
-TEST(CommandQuotingTest, HandsABatchFileItsArgumentsLiterally) {
+TEST(CommandQuoting, HandsABatchFileItsArgumentsLiterally) {
   struct Case {
     std::string batchFile;
     std::vector<std::string> args;
@@ -84,15 +84,15 @@ TEST(CommandQuotingTest, HandsABatchFileItsArgumentsLiterally) {
   };
   for (const Case &c : cases) {
     const std::expected<std::string, std::string> built =
-        buildBatchCommandLine(interpreter, c.batchFile, c.args);
+        buildBatchCommandLine(kInterpreter, c.batchFile, c.args);
     EXPECT_EQ(errorOf(built), "") << c.command;
-    EXPECT_EQ(built.value_or(""), batchStart + c.command + "\"");
+    EXPECT_EQ(built.value_or(""), kBatchStart + c.command + "\"");
   }
   EXPECT_EQ(buildBatchCommandLine(R"(C:\my windows\cmd.exe)", "C:\\x.cmd", {"list"}).value_or(""),
             R"("C:\my windows\cmd.exe" /d /v:off /s /c ""C:\x.cmd" list")");
 }
 
-TEST(CommandQuotingTest, RefusesWhatTheInterpreterCannotPassLiterally) {
+TEST(CommandQuoting, RefusesWhatTheInterpreterCannotPassLiterally) {
   struct Case {
     std::string batchFile;
     std::vector<std::string> args;
@@ -118,7 +118,7 @@ TEST(CommandQuotingTest, RefusesWhatTheInterpreterCannotPassLiterally) {
       {"C:\\100%\\x.cmd", {"list"}, "the batch file's path holds " + percent},
   };
   for (const Case &c : cases) {
-    EXPECT_EQ(errorOf(buildBatchCommandLine(interpreter, c.batchFile, c.args)), c.refusal);
+    EXPECT_EQ(errorOf(buildBatchCommandLine(kInterpreter, c.batchFile, c.args)), c.refusal);
   }
 }
 

@@ -36,7 +36,7 @@ bool createOutputPipe(Pipe &pipe) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read = nullptr;
   HANDLE write = nullptr;
-  if (!CreatePipe(&read, &write, &inheritable, outputPipeSize))
+  if (!CreatePipe(&read, &write, &inheritable, kOutputPipeSize))
     return false;
   pipe.read.reset(read);
   pipe.write.reset(write);
@@ -48,7 +48,7 @@ bool createOutputPipe(Pipe &pipe) {
 void readWhole(HANDLE pipe, ByteBuffer &into) {
   for (;;) {
     DWORD got = 0;
-    const BOOL ok = ReadFile(pipe, into.spare(outputReadChunk), outputReadChunk, &got, nullptr);
+    const BOOL ok = ReadFile(pipe, into.spare(kOutputReadChunk), kOutputReadChunk, &got, nullptr);
     into.grow(got);
     if (!ok)
       return;

@@ -26,7 +26,7 @@ void require(bool condition) {
     __builtin_trap();
 }
 
-const std::string currentFolder = R"(c:\work)";
+const std::string kCurrentFolder = R"(c:\work)";
 
 std::string lowerAscii(std::string text) {
   for (char &c : text)
@@ -49,7 +49,7 @@ std::string resolve(const std::string &path) {
     root = text.substr(0, 2);
     rest = text.substr(2);
     if (rest.empty() || rest[0] != '\\')
-      rest = (root == "c:" ? currentFolder.substr(2) : std::string()) + "\\" + rest;
+      rest = (root == "c:" ? kCurrentFolder.substr(2) : std::string()) + "\\" + rest;
   } else if (text.size() > 2 && text[0] == '\\' && text[1] == '\\' && text[2] != '\\') {
     // \\server\share, repeated separators before the share taken as one.
     const std::size_t serverEnd = std::min(text.find('\\', 2), text.size());
@@ -62,7 +62,7 @@ std::string resolve(const std::string &path) {
     rest = text;
   } else {
     root = "c:";
-    rest = currentFolder.substr(2) + "\\" + text;
+    rest = kCurrentFolder.substr(2) + "\\" + text;
   }
   std::vector<std::string> steps;
   std::size_t start = 0;

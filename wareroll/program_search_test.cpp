@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(ProgramSearchTest, ParsesTheExtensionList) {
+TEST(ProgramSearch, ParsesTheExtensionList) {
   struct Case {
     std::optional<std::string> pathExt;
     std::vector<std::string> extensions;
@@ -24,7 +24,7 @@ TEST(ProgramSearchTest, ParsesTheExtensionList) {
     EXPECT_EQ(parseExecutableExtensions(c.pathExt), c.extensions) << c.pathExt.value_or("<unset>");
 }
 
-TEST(ProgramSearchTest, SplitsTheSearchPath) {
+TEST(ProgramSearch, SplitsTheSearchPath) {
   struct Case {
     std::string path;
     std::vector<std::string> entries;
@@ -43,7 +43,7 @@ TEST(ProgramSearchTest, SplitsTheSearchPath) {
     EXPECT_EQ(splitSearchPath(c.path), c.entries) << c.path;
 }
 
-TEST(ProgramSearchTest, JoinsAndCleansPaths) {
+TEST(ProgramSearch, JoinsAndCleansPaths) {
   struct Case {
     std::string directory;
     std::string expected;
@@ -75,7 +75,7 @@ TEST(ProgramSearchTest, JoinsAndCleansPaths) {
   EXPECT_EQ(joinPath("bin", ".."), ".");
 }
 
-TEST(ProgramSearchTest, RecognisesAbsolutePathsAndExtensions) {
+TEST(ProgramSearch, RecognisesAbsolutePathsAndExtensions) {
   for (const char *path : {R"(C:\x)", "c:/x", R"(\\server\share\x)", "//server/share"})
     EXPECT_TRUE(isAbsolutePath(path)) << path;
   for (const char *path : {"x", R"(bin\x)", R"(\x)", "C:x", "C:", R"(..\x)", ""})
@@ -103,7 +103,7 @@ public:
   }
 };
 
-TEST(ProgramSearchTest, SearchesTheCurrentFolderAndThePath) {
+TEST(ProgramSearch, SearchesTheCurrentFolderAndThePath) {
   struct Case {
     const char *what;
     std::map<std::string, std::uint64_t> files; // relative names live in the current folder
@@ -216,7 +216,7 @@ TEST(ProgramSearchTest, SearchesTheCurrentFolderAndThePath) {
   }
 }
 
-TEST(ProgramSearchTest, NameWithAnExtensionIsTriedAsItStandsFirst) {
+TEST(ProgramSearch, NameWithAnExtensionIsTriedAsItStandsFirst) {
   FakeFiles files;
   files.files = {{R"(C:\a\tool.v2.exe)", 1}, {R"(C:\b\tool.v2)", 2}};
   EXPECT_EQ(findProgram("tool.v2", {R"(C:\a;C:\b)"}, files).value_or(""), R"(C:\a\tool.v2.exe)");
@@ -224,7 +224,7 @@ TEST(ProgramSearchTest, NameWithAnExtensionIsTriedAsItStandsFirst) {
   EXPECT_EQ(findProgram("tool.v2", {R"(C:\a)"}, files).value_or(""), R"(C:\a\tool.v2)");
 }
 
-TEST(ProgramSearchTest, UnknownIdentityCountsAsADifferentFile) {
+TEST(ProgramSearch, UnknownIdentityCountsAsADifferentFile) {
   FakeFiles files;
   files.files = {{"nuget.exe", 7}, {R"(C:\work\nuget.exe)", 7}};
   files.unidentifiable = {R"(C:\work\nuget.exe)"};

@@ -4,6 +4,7 @@
 #include "command_quoting.h"
 #include "environment_block.h"
 #include "expected_text.h"
+#include "pipe_win.h"
 #include "process_win.h"
 #include "runner_errors.h"
 #include "utf16_win.h"
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-const wchar_t *const searchVariables[] = {L"PATH", L"PATHEXT",
+const wchar_t *const kSearchVariables[] = {L"PATH", L"PATHEXT",
                                           L"NoDefaultCurrentDirectoryInExePath"};
 
 fs::path testChild() {
@@ -55,10 +56,10 @@ std::string lowerAscii(std::string text) {
 // Every test gets its own folders, an empty current folder, PATHEXT and
 // NoDefaultCurrentDirectoryInExePath unset and PATH pointing at the test child;
 // the process's own settings come back afterwards.
-class RunCommandTest : public ::testing::Test {
+class RunCommand : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const wchar_t *name : searchVariables)
+    for (const wchar_t *name : kSearchVariables)
       saved_.push_back(variable(name));
     wchar_t directory[MAX_PATH];
     savedDirectory_.assign(directory, GetCurrentDirectoryW(MAX_PATH, directory));
@@ -76,7 +77,7 @@ protected:
 
   void TearDown() override {
     for (std::size_t i = 0; i < saved_.size(); ++i)
-      setVariable(searchVariables[i], saved_[i]);
+      setVariable(kSearchVariables[i], saved_[i]);
     SetCurrentDirectoryW(savedDirectory_.c_str());
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -112,10 +113,10 @@ private:
   std::wstring savedDirectory_;
 };
 
-const std::string notFound = notFoundError("nuget");
-const std::string relativeHit = relativeHitError("nuget");
+const std::string kNotFound = notFoundError("nuget");
+const std::string kRelativeHit = relativeHitError("nuget");
 
-TEST_F(RunCommandTest, PrefersComToExeWhenPathextIsUnset) {
+TEST_F(RunCommand, PrefersComToExeWhenPathextIsUnset) {
   const fs::path tools = folder(L"tools");
   copyChild(tools / L"nuget.exe");
   copyChild(tools / L"nuget.com");
@@ -123,7 +124,7 @@ TEST_F(RunCommandTest, PrefersComToExeWhenPathextIsUnset) {
   EXPECT_EQ(whoRuns(), expectedPath(tools / L"nuget.com"));
 }
 
-TEST_F(RunCommandTest, TriesOnlyThePathextExtensionsInTheirOrder) {
+TEST_F(RunCommand, TriesOnlyThePathextExtensionsInTheirOrder) {
   const fs::path tools = folder(L"tools");
   copyChild(tools / L"nuget.com");
   copyChild(tools / L"nuget.exe");
@@ -138,7 +139,7 @@ TEST_F(RunCommandTest, TriesOnlyThePathextExtensionsInTheirOrder) {
   EXPECT_EQ(shim->view(), "shim whoami\r\n");
 }
 
-TEST_F(RunCommandTest, SkipsADirectoryNamedLikeTheProgram) {
+TEST_F(RunCommand, SkipsADirectoryNamedLikeTheProgram) {
   const fs::path first = folder(L"first");
   fs::create_directory(first / L"nuget.exe");
   const fs::path second = folder(L"second");
@@ -147,23 +148,23 @@ TEST_F(RunCommandTest, SkipsADirectoryNamedLikeTheProgram) {
   EXPECT_EQ(whoRuns(), expectedPath(second / L"nuget.exe"));
 }
 
-TEST_F(RunCommandTest, NeverStartsAProgramFoundOnlyInTheCurrentFolder) {
+TEST_F(RunCommand, NeverStartsAProgramFoundOnlyInTheCurrentFolder) {
   copyChild(current_ / L"nuget.exe");
   setPath(folder(L"empty").wstring());
-  EXPECT_EQ(whoRuns(), relativeHit);
+  EXPECT_EQ(whoRuns(), kRelativeHit);
 
   setVariable(L"NoDefaultCurrentDirectoryInExePath", L"");
-  EXPECT_EQ(whoRuns(), notFound);
+  EXPECT_EQ(whoRuns(), kNotFound);
 }
 
-TEST_F(RunCommandTest, EmptyPathEntriesDoNotStandForTheCurrentFolder) {
+TEST_F(RunCommand, EmptyPathEntriesDoNotStandForTheCurrentFolder) {
   copyChild(current_ / L"nuget.exe");
   setVariable(L"NoDefaultCurrentDirectoryInExePath", L"1");
   setPath(L";;" + folder(L"empty").wstring() + L";;");
-  EXPECT_EQ(whoRuns(), notFound);
+  EXPECT_EQ(whoRuns(), kNotFound);
 }
 
-TEST_F(RunCommandTest, StartsTheCurrentFolderProgramWhenThePathReachesTheSameFile) {
+TEST_F(RunCommand, StartsTheCurrentFolderProgramWhenThePathReachesTheSameFile) {
   copyChild(current_ / L"nuget.exe");
   // Another spelling of the same folder: the files are compared, not the names.
   std::wstring upper = current_.wstring();
@@ -173,31 +174,31 @@ TEST_F(RunCommandTest, StartsTheCurrentFolderProgramWhenThePathReachesTheSameFil
   EXPECT_EQ(whoRuns(), expectedPath(current_ / L"nuget.exe"));
 }
 
-TEST_F(RunCommandTest, RefusesWhenTheCurrentFolderHoldsADifferentFileOfTheName) {
+TEST_F(RunCommand, RefusesWhenTheCurrentFolderHoldsADifferentFileOfTheName) {
   copyChild(current_ / L"nuget.exe");
   const fs::path tools = folder(L"tools");
   copyChild(tools / L"nuget.exe");
   setPath(tools.wstring());
-  EXPECT_EQ(whoRuns(), relativeHit);
+  EXPECT_EQ(whoRuns(), kRelativeHit);
 }
 
-TEST_F(RunCommandTest, RelativePathEntriesAreNeverStarted) {
+TEST_F(RunCommand, RelativePathEntriesAreNeverStarted) {
   const fs::path sub = current_ / L"sub";
   fs::create_directory(sub);
   copyChild(sub / L"nuget.exe");
   setPath(L"sub");
-  EXPECT_EQ(whoRuns(), relativeHit);
+  EXPECT_EQ(whoRuns(), kRelativeHit);
 
   setPath(L"sub;" + sub.wstring());
   EXPECT_EQ(whoRuns(), expectedPath(sub / L"nuget.exe"));
 }
 
-TEST_F(RunCommandTest, ReportsAMissingProgram) {
+TEST_F(RunCommand, ReportsAMissingProgram) {
   EXPECT_EQ(errorOf(runCommand("wareroll-no-such-program", {})),
             notFoundError("wareroll-no-such-program"));
 }
 
-TEST_F(RunCommandTest, ChildReceivesTheQuotedCommandLine) {
+TEST_F(RunCommand, ChildReceivesTheQuotedCommandLine) {
   const std::vector<std::string> args = {
       "cmdline",       "",  "a b",          "tab\there",           R"(say "hi")",
       R"(C:\my dir\)", "|", "Name,Version", "\xC3\xA9\xE6\x97\xA5"};
@@ -207,7 +208,7 @@ TEST_F(RunCommandTest, ChildReceivesTheQuotedCommandLine) {
   EXPECT_EQ(result->view().substr(0, 40), R"(run_command_test_child cmdline "" "a b" )");
 }
 
-TEST_F(RunCommandTest, ReturnsTheOutputByteForByte) {
+TEST_F(RunCommand, ReturnsTheOutputByteForByte) {
   struct Case {
     std::vector<std::string> args;
     std::string output;
@@ -225,7 +226,7 @@ TEST_F(RunCommandTest, ReturnsTheOutputByteForByte) {
   }
 }
 
-TEST_F(RunCommandTest, KeepsAllOfALargeOutput) {
+TEST_F(RunCommand, KeepsAllOfALargeOutput) {
   const std::size_t size = 20'000'003;
   const CommandResult result =
       runCommand("run_command_test_child", {"stdout", std::to_string(size)});
@@ -234,7 +235,7 @@ TEST_F(RunCommandTest, KeepsAllOfALargeOutput) {
   EXPECT_EQ(result->view().find_first_not_of('o'), std::string::npos);
 }
 
-TEST_F(RunCommandTest, DropsTheOutputOfAFailedChild) {
+TEST_F(RunCommand, DropsTheOutputOfAFailedChild) {
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -251,7 +252,7 @@ TEST_F(RunCommandTest, DropsTheOutputOfAFailedChild) {
   }
 }
 
-TEST_F(RunCommandTest, ReportsAFileThatCannotBeStarted) {
+TEST_F(RunCommand, ReportsAFileThatCannotBeStarted) {
   const fs::path tools = folder(L"tools");
   writeFile(tools / L"nuget.exe", "this is no program\r\n");
   setPath(tools.wstring());
@@ -263,7 +264,7 @@ TEST_F(RunCommandTest, ReportsAFileThatCannotBeStarted) {
   EXPECT_NE(error.back(), '\r');
 }
 
-TEST_F(RunCommandTest, ChildInheritsTheEnvironment) {
+TEST_F(RunCommand, ChildInheritsTheEnvironment) {
   SetEnvironmentVariableW(L"WAREROLL_TEST_VALUE", L"inherited \u00e9");
   const CommandResult result = runCommand("run_command_test_child", {"env", "WAREROLL_TEST_VALUE"});
   SetEnvironmentVariableW(L"WAREROLL_TEST_VALUE", nullptr);
@@ -271,7 +272,7 @@ TEST_F(RunCommandTest, ChildInheritsTheEnvironment) {
   EXPECT_EQ(result->view(), "=inherited \xC3\xA9");
 }
 
-TEST_F(RunCommandTest, ChildInheritsLoneSurrogatesUnchanged) {
+TEST_F(RunCommand, ChildInheritsLoneSurrogatesUnchanged) {
   SetEnvironmentVariableW(L"WAREROLL_LONE", L"a\xD800z\xDFFF\xD83D\xDE00");
   const CommandResult result = runCommand("run_command_test_child", {"envunits", "WAREROLL_LONE"});
   SetEnvironmentVariableW(L"WAREROLL_LONE", nullptr);
@@ -279,7 +280,7 @@ TEST_F(RunCommandTest, ChildInheritsLoneSurrogatesUnchanged) {
   EXPECT_EQ(result->view(), "0061 d800 007a dfff d83d de00");
 }
 
-TEST_F(RunCommandTest, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
+TEST_F(RunCommand, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
   const fs::path odd = root_ / L"odd\xD800name";
   if (!CreateDirectoryW(odd.c_str(), nullptr))
     GTEST_SKIP() << "the file system takes no such name (Wine's does not), error "
@@ -293,10 +294,10 @@ TEST_F(RunCommandTest, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
 
 // A batch file that starts the test child with each of its first nine
 // arguments, or with all of them as %* gives them.
-class BatchFileTest : public RunCommandTest {
+class BatchFile : public RunCommand {
 protected:
   void SetUp() override {
-    RunCommandTest::SetUp();
+    RunCommand::SetUp();
     // The interpreter's operators and separators in the batch file's own path.
     tools_ = folder(L"tools (x86) & a^b;c,d=e!f");
     copyChild(tools_ / L"child.exe");
@@ -313,7 +314,7 @@ protected:
   fs::path tools_;
 };
 
-TEST_F(BatchFileTest, HandsEveryArgumentOnLiterally) {
+TEST_F(BatchFile, HandsEveryArgumentOnLiterally) {
   writeBatch("nuget.cmd", "%1 %2 %3 %4 %5 %6 %7 %8 %9");
   const std::vector<std::vector<std::string>> argumentLists = {
       {"Get-AppxPackage", "|", "Select-Object", "Name,PackageFullName,InstallDate"},
@@ -330,14 +331,14 @@ TEST_F(BatchFileTest, HandsEveryArgumentOnLiterally) {
   }
 }
 
-TEST_F(BatchFileTest, PlainWordsReachTheBatchFileAsBefore) {
+TEST_F(BatchFile, PlainWordsReachTheBatchFileAsBefore) {
   writeFile(tools_ / L"scoop.bat", "@echo [%*] [%1] [%2]\r\n");
   const CommandResult result = runCommand("scoop", {"list", "--local-only"});
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(result->view(), "[list --local-only] [list] [--local-only]\r\n");
 }
 
-TEST_F(BatchFileTest, StartsTheInterpreterOfTheSystemFolder) {
+TEST_F(BatchFile, StartsTheInterpreterOfTheSystemFolder) {
   // Interpreters that a search, or ComSpec, would find first.
   copyChild(tools_ / L"cmd.exe");
   copyChild(current_ / L"cmd.exe");
@@ -350,7 +351,7 @@ TEST_F(BatchFileTest, StartsTheInterpreterOfTheSystemFolder) {
   EXPECT_EQ(result->view(), "whoami\n");
 }
 
-TEST_F(BatchFileTest, RefusesAnArgumentTheInterpreterWouldChange) {
+TEST_F(BatchFile, RefusesAnArgumentTheInterpreterWouldChange) {
   writeBatch("nuget.cmd", "%*");
   const std::string prefix = "fork/exec " + utf8(tools_ / L"nuget.cmd") + ": argument 2 holds ";
   struct Case {
@@ -370,12 +371,12 @@ TEST_F(BatchFileTest, RefusesAnArgumentTheInterpreterWouldChange) {
   EXPECT_FALSE(started());
 }
 
-TEST_F(BatchFileTest, ReportsTheBatchFilesExitStatus) {
+TEST_F(BatchFile, ReportsTheBatchFilesExitStatus) {
   writeFile(tools_ / L"nuget.cmd", "@echo dropped\r\n@exit /b 7\r\n");
   EXPECT_EQ(errorOf(runCommand("nuget", {"list"})), "exit status 7");
 }
 
-TEST(RunProcessTest, ChildGetsOnlyItsOwnHandles) {
+TEST(RunProcess, ChildGetsOnlyItsOwnHandles) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
   ASSERT_NE(event, nullptr);
@@ -389,15 +390,15 @@ TEST(RunProcessTest, ChildGetsOnlyItsOwnHandles) {
 
 // Standard error is read to its end and dropped, however much of it comes and whatever
 // standard output does meanwhile: a child never stalls on it, nor does it reach the output.
-TEST(RunProcessTest, DrainsAndDropsStandardError) {
-  const std::size_t pipe = 1024 * 1024;
+TEST(RunProcess, DrainsAndDropsStandardError) {
+  const std::string pipeFull = std::to_string(kOutputPipeSize);
   struct Case {
     std::string arguments;
     std::string standardOutput;
   };
   const Case cases[] = {
       {"stderr 5 0 0", ""},
-      {"stderr " + std::to_string(pipe) + " 1 " + std::to_string(pipe), ""},
+      {"stderr " + pipeFull + " 1 " + pipeFull, ""},
       {"stderr 10 3000000 10", ""},
       {"flood 3", "after flood\n"},
   };
@@ -410,7 +411,7 @@ TEST(RunProcessTest, DrainsAndDropsStandardError) {
   }
 }
 
-TEST(RunProcessTest, PassesTheGivenEnvironmentBlock) {
+TEST(RunProcess, PassesTheGivenEnvironmentBlock) {
   const std::wstring block = buildEnvironmentBlock(L"ONLY=this\0"s);
   const std::string child = utf8(testChild());
   struct Case {
@@ -429,7 +430,7 @@ TEST(RunProcessTest, PassesTheGivenEnvironmentBlock) {
   }
 }
 
-TEST(RunProcessTest, ReportsTheSystemMessageWhenNothingStarts) {
+TEST(RunProcess, ReportsTheSystemMessageWhenNothingStarts) {
   const std::string error =
       errorOf(runProcess("C:\\wareroll\\no\\such\\program.exe", "program"));
   ASSERT_FALSE(error.empty());
