@@ -62,7 +62,8 @@ namespace {
 constexpr std::string_view kInstalledAppsHeading = "Installed apps";
 
 // Parsed lines are dead once their records are written: their pages go back as the parse moves
-// on, so a large listing and its report are never held whole at the same time.
+// on, so a large listing and its report are never held whole at the same time (what that saves
+// is beside ByteBuffer::discardFront).
 constexpr std::size_t kDiscardStep = std::size_t{1} << 20;
 
 void parseListing(const SourceMember &member, ByteBuffer &output, const RecordSink &record) {
