@@ -39,7 +39,10 @@ requirements=(
 fuzzer_runtime() {
   command -v clang++-19 >/dev/null || { echo "no clang++-19"; return 1; }
   local runtime
-  runtime="$(clang++-19 -print-runtime-dir)/libclang_rt.fuzzer-x86_64.a"
+  # -print-runtime-dir names the per-target folder even where Debian ships the older layout;
+  # the builtins' path is in the folder that clang really links from.
+  runtime="$(dirname "$(clang++-19 -print-libgcc-file-name --rtlib=compiler-rt)")"
+  runtime+=/libclang_rt.fuzzer-x86_64.a
   echo "$runtime"
   [[ -e $runtime ]]
 }
