@@ -96,9 +96,9 @@ bool isBatchFile(std::string_view path) {
   return extension == ".bat" || extension == ".cmd";
 }
 
-std::expected<std::string, std::string> buildBatchCommandLine(std::string_view interpreter,
-                                                              std::string_view batchFile,
-                                                              const std::vector<std::string> &args) {
+std::expected<std::string, std::string>
+buildBatchCommandLine(std::string_view interpreter, std::string_view batchFile,
+                      const std::vector<std::string> &args) {
   if (std::optional<std::string> reason = unpassable(batchFile))
     return std::unexpected("the batch file's path holds " + *reason);
   // The batch file by its path, so that the interpreter searches for nothing.

@@ -150,9 +150,8 @@ bool hasPathSeparator(std::string_view name) {
   return name.find_first_of(":\\/") != std::string_view::npos;
 }
 
-std::expected<std::string, std::string> findProgram(const std::string &name,
-                                                    const SearchSettings &settings,
-                                                    const FileQueries &files) {
+std::expected<std::string, std::string>
+findProgram(const std::string &name, const SearchSettings &settings, const FileQueries &files) {
   const std::vector<std::string> extensions = parseExecutableExtensions(settings.pathExt);
   const auto hitAt = [&](const std::string &base) -> std::optional<std::string> {
     if (extensions.empty() || hasExtension(name)) {

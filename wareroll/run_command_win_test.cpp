@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 const wchar_t *const kSearchVariables[] = {L"PATH", L"PATHEXT",
-                                          L"NoDefaultCurrentDirectoryInExePath"};
+                                           L"NoDefaultCurrentDirectoryInExePath"};
 
 fs::path testChild() {
   wchar_t self[MAX_PATH];
@@ -431,8 +431,7 @@ TEST(RunProcess, PassesTheGivenEnvironmentBlock) {
 }
 
 TEST(RunProcess, ReportsTheSystemMessageWhenNothingStarts) {
-  const std::string error =
-      errorOf(runProcess("C:\\wareroll\\no\\such\\program.exe", "program"));
+  const std::string error = errorOf(runProcess("C:\\wareroll\\no\\such\\program.exe", "program"));
   ASSERT_FALSE(error.empty());
   EXPECT_NE(error.back(), '\n');
 }

@@ -134,20 +134,20 @@ private:
 // The fixture outputs of a machine with all six listing programs, as their
 // real counterparts print them: CR LF line ends, headings, ruler lines.
 constexpr std::string_view kWingetOutput = "Name      Id              Version  Source\r\n"
-                                          "-----------------------------------------\r\n"
-                                          "Git       Git.Git         2.43.0   winget\r\n"
-                                          "Say\"hi\"\\ C:\\Tools\\x/y   1.0      winget\r\n"
-                                          "Line\xE2\x80\xA8Sep Id     1.0      winget\r\n"
-                                          "too few\r\n";
+                                           "-----------------------------------------\r\n"
+                                           "Git       Git.Git         2.43.0   winget\r\n"
+                                           "Say\"hi\"\\ C:\\Tools\\x/y   1.0      winget\r\n"
+                                           "Line\xE2\x80\xA8Sep Id     1.0      winget\r\n"
+                                           "too few\r\n";
 constexpr std::string_view kChocoOutput = "Chocolatey v2.2.2\r\n"
-                                         "git|2.43.0\r\n"
-                                         "Tools<&>|1.0\r\n"
-                                         "tab\there|3\r\n"
-                                         "2 packages installed.\r\n";
+                                          "git|2.43.0\r\n"
+                                          "Tools<&>|1.0\r\n"
+                                          "tab\there|3\r\n"
+                                          "2 packages installed.\r\n";
 constexpr std::string_view kScoopOutput = "Installed apps:\r\n"
-                                         "\r\n"
-                                         "Name Version Source\r\n"
-                                         "7zip 23.01   main\r\n";
+                                          "\r\n"
+                                          "Name Version Source\r\n"
+                                          "7zip 23.01   main\r\n";
 constexpr std::string_view kProductOutput =
     "\r\n"
     "Name         Version InstallDate\r\n"
@@ -157,8 +157,8 @@ constexpr std::string_view kAppxOutput =
     "Microsoft.WindowsStore Microsoft.WindowsStore_22312.1401.5.0_x64__8wekyb3d8bbwe "
     "2024-01-15\r\n";
 constexpr std::string_view kNugetOutput = "Newtonsoft.Json 13.0.3\r\n"
-                                         "Bad\xE9"
-                                         "Byte\t6.8.0\r\n";
+                                          "Bad\xE9"
+                                          "Byte\t6.8.0\r\n";
 
 std::string record(std::string_view source, std::string_view name, std::string_view version,
                    std::string_view installDate) {
@@ -346,8 +346,7 @@ TEST(Wareroll, RunsABatchShimFoundThroughPathext) {
                 report({kWingetRecords, kChocolateyRecords, kScoopRecords, kOtherRecords}));
       EXPECT_EQ(run->standardError, "");
     } else {
-      EXPECT_EQ(run->standardOutput,
-                report({kWingetRecords, kChocolateyRecords, kOtherRecords}));
+      EXPECT_EQ(run->standardOutput, report({kWingetRecords, kChocolateyRecords, kOtherRecords}));
       expectLogLines(run->standardError, {"Error enumerating Scoop packages: exit status 4"});
     }
   }
