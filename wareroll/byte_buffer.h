@@ -13,7 +13,6 @@
 class ByteBuffer {
 public:
   ByteBuffer() = default;
-  explicit ByteBuffer(std::string_view text) { append(text); }
   // `reservation` in bytes; the default suits every listing and report.
   explicit ByteBuffer(std::size_t reservation) : wantedReservation_(reservation) {}
   ~ByteBuffer();

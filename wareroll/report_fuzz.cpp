@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "buffer_text.h"
 #include "install_date.h"
 #include "report.h"
 #include "report_text.h"
@@ -228,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   forEachLine(input, checkSplitters);
 
   const CommandRunner succeeding = [&](const std::string &, const std::vector<std::string> &) {
-    return CommandResult(ByteBuffer(input));
+    return CommandResult(bufferHolding(input));
   };
   const LogSink mustNotLog = [](const std::string &) { require(false); };
   ReportWriter report;

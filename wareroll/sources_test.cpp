@@ -1,5 +1,7 @@
 #include "sources.h"
 
+#include "buffer_text.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -45,7 +47,7 @@ struct FakeSystem {
       if (found->second.error) {
         return CommandResult(std::unexpected(*found->second.error));
       }
-      return CommandResult(ByteBuffer(found->second.output));
+      return CommandResult(bufferHolding(found->second.output));
     };
   }
   LogSink log() {
