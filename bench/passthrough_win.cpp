@@ -19,7 +19,7 @@ bool runOne(const wchar_t *program, std::string &output) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, outputPipeSize)) {
+  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, kOutputPipeSize)) {
     return false;
   }
   const ScopedHandle reader(readEnd);
@@ -47,9 +47,9 @@ bool runOne(const wchar_t *program, std::string &output) {
   // Our copies of the child's ends would keep the pipe open for ever.
   writer.reset();
   nul.reset();
-  std::vector<char> buffer(outputReadChunk);
+  std::vector<char> buffer(kOutputReadChunk);
   DWORD got = 0;
-  while (ReadFile(reader.get(), buffer.data(), outputReadChunk, &got, nullptr)) {
+  while (ReadFile(reader.get(), buffer.data(), kOutputReadChunk, &got, nullptr)) {
     output.append(buffer.data(), got);
   }
   WaitForSingleObject(process.get(), INFINITE);

@@ -97,9 +97,10 @@ void measure(std::string_view memberName, const std::string &listing, int runs) 
   std::uint64_t hash = 0;
   for (int run = 0; run < runs; ++run) {
     // The runner hands over the captured output, as runCommand does.
-    ByteBuffer output(listing);
+    ByteBuffer output;
+    output.append(listing);
     const CommandRunner runner = [&](const std::string &, const std::vector<std::string> &) {
-      return CommandResult{std::move(output), std::nullopt};
+      return CommandResult(std::move(output));
     };
     const auto start = std::chrono::steady_clock::now();
     ReportWriter report;

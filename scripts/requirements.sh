@@ -8,7 +8,9 @@ requirements=(
   "cmake cmake"
   "ninja ninja-build"
   "g++ g++"
-  "clang++ clang"
+  # The fuzz preset's clang: libstdc++ 12 offers std::expected only to compilers with C++20's
+  # final concepts, which clang has from 19 on.
+  "clang++-19 clang-19"
   "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
   # The names and folders that cmake/mingw-w64-x86_64.cmake searches.
   "wine64|wine|/usr/lib/wine/wine64|/usr/lib/wine64/wine64 wine64"
@@ -35,9 +37,12 @@ requirements=(
 # libFuzzer's runtime for the clang that the fuzz preset uses; it ships apart from clang.
 # Prints where it must be; fails when it is not there.
 fuzzer_runtime() {
-  command -v clang++ >/dev/null || { echo "no clang++"; return 1; }
+  command -v clang++-19 >/dev/null || { echo "no clang++-19"; return 1; }
   local runtime
-  runtime="$(clang++ -print-runtime-dir)/libclang_rt.fuzzer-x86_64.a"
+  # -print-runtime-dir names the per-target folder even where Debian ships the older layout;
+  # the builtins' path is in the folder that clang really links from.
+  runtime="$(dirname "$(clang++-19 -print-libgcc-file-name --rtlib=compiler-rt)")"
+  runtime+=/libclang_rt.fuzzer-x86_64.a
   echo "$runtime"
   [[ -e $runtime ]]
 }
@@ -65,7 +70,7 @@ install_requirements() {
     done
     [[ $found ]] || missing+=("$package")
   done
-  fuzzer_runtime >/dev/null || missing+=(libclang-rt-dev)
+  fuzzer_runtime >/dev/null || missing+=(libclang-rt-19-dev)
   ((${#missing[@]})) || return 0
   echo "installing missing packages: ${missing[*]}"
   # apt's chatter is shown only when it fails.

@@ -1,5 +1,7 @@
 #include "byte_buffer.h"
 
+#include "buffer_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,7 +18,7 @@ void appendBytes(ByteBuffer &buffer, std::size_t count, char byte) {
 
 TEST(ByteBuffer, StartsEmptyAndTakesText) {
   EXPECT_EQ(ByteBuffer().view(), "");
-  EXPECT_EQ(ByteBuffer(std::string_view("abc")).view(), "abc");
+  EXPECT_EQ(bufferHolding("abc").view(), "abc");
 }
 
 // The point of the buffer: a report or listing of any size is never copied while it grows.
@@ -81,7 +83,7 @@ TEST(ByteBuffer, OutgrowsItsReservationAfterADiscard) {
 }
 
 TEST(ByteBuffer, MovesOwnership) {
-  ByteBuffer first(std::string_view("kept"));
+  ByteBuffer first = bufferHolding("kept");
   ByteBuffer second(std::move(first));
   EXPECT_EQ(second.view(), "kept");
   first = std::move(second);

@@ -2,6 +2,8 @@
 
 #include "ascii.h"
 
+#include <optional>
+
 namespace {
 
 // Characters that the interpreter gives a meaning outside double quotes: its
@@ -94,19 +96,20 @@ bool isBatchFile(std::string_view path) {
   return extension == ".bat" || extension == ".cmd";
 }
 
-BatchCommandLine buildBatchCommandLine(std::string_view interpreter, std::string_view batchFile,
-                                       const std::vector<std::string> &args) {
+std::expected<std::string, std::string>
+buildBatchCommandLine(std::string_view interpreter, std::string_view batchFile,
+                      const std::vector<std::string> &args) {
   if (std::optional<std::string> reason = unpassable(batchFile))
-    return {"", "the batch file's path holds " + *reason};
+    return std::unexpected("the batch file's path holds " + *reason);
   // The batch file by its path, so that the interpreter searches for nothing.
   std::string command = enclosed(batchFile);
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (std::optional<std::string> reason = unpassable(args[i]))
-      return {"", "argument " + std::to_string(i + 1) + " holds " + *reason};
+      return std::unexpected("argument " + std::to_string(i + 1) + " holds " + *reason);
     command += ' ';
     command += needsInterpreterQuotes(args[i]) ? enclosed(args[i]) : args[i];
   }
   // /d: no AutoRun commands; /v:off: '!' is no delayed expansion; /s: the
   // quotes around the command are removed and the rest is taken as it stands.
-  return {quoteCommandLineWord(interpreter) + " /d /v:off /s /c \"" + command + "\"", std::nullopt};
+  return quoteCommandLineWord(interpreter) + " /d /v:off /s /c \"" + command + "\"";
 }

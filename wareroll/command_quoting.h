@@ -4,7 +4,7 @@
 // program, and for a batch file so that the command interpreter, which reads
 // the line itself, hands every argument on as it stands.
 
-#include <optional>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,12 +22,8 @@ bool isBatchFile(std::string_view path);
 // The interpreter's command line that runs `batchFile` with `args`, or why it
 // cannot: the interpreter expands '%' even inside double quotes and has no
 // way to put a double quote or a line end inside one argument.
-struct BatchCommandLine {
-  std::string line;
-  std::optional<std::string> refusal;
-};
-
 // `interpreter` is the full path of the command interpreter, `batchFile` the
 // located file, which the interpreter then runs without a search.
-BatchCommandLine buildBatchCommandLine(std::string_view interpreter, std::string_view batchFile,
-                                       const std::vector<std::string> &args);
+std::expected<std::string, std::string> buildBatchCommandLine(std::string_view interpreter,
+                                                              std::string_view batchFile,
+                                                              const std::vector<std::string> &args);

@@ -142,19 +142,19 @@ void checkProgramLine(const std::vector<std::string> &args) {
 void checkBatchLine(const std::vector<std::string> &args) {
   const std::string interpreter = R"(C:\windows\system32\cmd.exe)";
   const std::string batchFile = R"(C:\Program Files (x86)\a&b\x.cmd)";
-  const BatchCommandLine built = buildBatchCommandLine(interpreter, batchFile, args);
+  const std::expected<std::string, std::string> built =
+      buildBatchCommandLine(interpreter, batchFile, args);
   bool refusable = false;
   for (const std::string &arg : args)
     refusable = refusable || cannotPass(arg);
-  require(built.refusal.has_value() == refusable);
-  if (refusable) {
-    require(built.line.empty());
+  require(built.has_value() != refusable);
+  if (refusable)
     return;
-  }
+  const std::string &line = *built;
   const std::string start = interpreter + " /d /v:off /s /c \"";
-  require(built.line.substr(0, start.size()) == start && built.line.back() == '"');
+  require(line.substr(0, start.size()) == start && line.back() == '"');
   const std::string_view command =
-      std::string_view(built.line).substr(start.size(), built.line.size() - start.size() - 1);
+      std::string_view(line).substr(start.size(), line.size() - start.size() - 1);
   const std::optional<std::vector<std::string>> words = readBatchWords(command);
   require(words.has_value() && words->size() == args.size() + 1);
   require((*words)[0] == "\"" + batchFile + "\"");

@@ -1,10 +1,12 @@
 #include "command_quoting.h"
 
+#include "expected_text.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(CommandQuotingTest, QuotesEachWordByTheWindowsRules) {
+TEST(CommandQuoting, QuotesEachWordByTheWindowsRules) {
   struct Case {
     std::string word;
     std::string written;
@@ -33,7 +35,7 @@ TEST(CommandQuotingTest, QuotesEachWordByTheWindowsRules) {
     EXPECT_EQ(quoteCommandLineWord(c.word), c.written) << c.word;
 }
 
-TEST(CommandQuotingTest, JoinsTheGivenNameAndTheArgumentsWithBlanks) {
+TEST(CommandQuoting, JoinsTheGivenNameAndTheArgumentsWithBlanks) {
   EXPECT_EQ(buildCommandLine("powershell", {"Get-AppxPackage", "|", "Select-Object",
                                             "Name,PackageFullName,InstallDate"}),
             "powershell Get-AppxPackage | Select-Object Name,PackageFullName,InstallDate");
@@ -41,7 +43,7 @@ TEST(CommandQuotingTest, JoinsTheGivenNameAndTheArgumentsWithBlanks) {
   EXPECT_EQ(buildCommandLine("my tool", {"", "a b", "c"}), R"("my tool" "" "a b" c)");
 }
 
-TEST(CommandQuotingTest, RecognisesBatchFiles) {
+TEST(CommandQuoting, RecognisesBatchFiles) {
   for (const char *path :
        {R"(C:\a\scoop.cmd)", R"(C:\a\x.BAT)", "y.Cmd", ".bat", "x.bat.", "x.cmd . "})
     EXPECT_TRUE(isBatchFile(path)) << path;
@@ -50,10 +52,10 @@ TEST(CommandQuotingTest, RecognisesBatchFiles) {
     EXPECT_FALSE(isBatchFile(path)) << path;
 }
 
-const std::string interpreter = R"(C:\windows\system32\cmd.exe)";
-const std::string batchStart = interpreter + R"( /d /v:off /s /c ")";
+const std::string kInterpreter = R"(C:\windows\system32\cmd.exe)";
+const std::string kBatchStart = kInterpreter + R"( /d /v:off /s /c ")";
 
-TEST(CommandQuotingTest, HandsABatchFileItsArgumentsLiterally) {
+TEST(CommandQuoting, HandsABatchFileItsArgumentsLiterally) {
   struct Case {
     std::string batchFile;
     std::vector<std::string> args;
@@ -81,15 +83,16 @@ TEST(CommandQuotingTest, HandsABatchFileItsArgumentsLiterally) {
        "\"C:\\x.cmd\" \xC3\xA9\xED\xA0\x80 *? @x ~$#'`+[]{}"},
   };
   for (const Case &c : cases) {
-    const BatchCommandLine built = buildBatchCommandLine(interpreter, c.batchFile, c.args);
-    EXPECT_EQ(built.refusal, std::nullopt) << c.command;
-    EXPECT_EQ(built.line, batchStart + c.command + "\"");
+    const std::expected<std::string, std::string> built =
+        buildBatchCommandLine(kInterpreter, c.batchFile, c.args);
+    EXPECT_EQ(errorOf(built), "") << c.command;
+    EXPECT_EQ(built.value_or(""), kBatchStart + c.command + "\"");
   }
-  EXPECT_EQ(buildBatchCommandLine(R"(C:\my windows\cmd.exe)", "C:\\x.cmd", {"list"}).line,
+  EXPECT_EQ(buildBatchCommandLine(R"(C:\my windows\cmd.exe)", "C:\\x.cmd", {"list"}).value_or(""),
             R"("C:\my windows\cmd.exe" /d /v:off /s /c ""C:\x.cmd" list")");
 }
 
-TEST(CommandQuotingTest, RefusesWhatTheInterpreterCannotPassLiterally) {
+TEST(CommandQuoting, RefusesWhatTheInterpreterCannotPassLiterally) {
   struct Case {
     std::string batchFile;
     std::vector<std::string> args;
@@ -115,9 +118,7 @@ TEST(CommandQuotingTest, RefusesWhatTheInterpreterCannotPassLiterally) {
       {"C:\\100%\\x.cmd", {"list"}, "the batch file's path holds " + percent},
   };
   for (const Case &c : cases) {
-    const BatchCommandLine built = buildBatchCommandLine(interpreter, c.batchFile, c.args);
-    EXPECT_EQ(built.refusal, c.refusal);
-    EXPECT_EQ(built.line, "");
+    EXPECT_EQ(errorOf(buildBatchCommandLine(kInterpreter, c.batchFile, c.args)), c.refusal);
   }
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
-// The child's environment: the runner's own block, passed on unchanged.
+// The child's environment: the runner's own block, passed on unchanged but for SYSTEMROOT.
+// Parts of the system that a child loads read that variable (Winsock's start-up fails without
+// it), so no child is started without the name. When the runner's own block lacks it there is
+// no value to copy, and it is added empty rather than guessed, which would give the child a
+// setting its parent never had.
 
 #include <string>
 #include <string_view>

@@ -6,7 +6,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(EnvironmentBlockTest, AddsAnEmptySystemRootOnlyWhenMissing) {
+TEST(EnvironmentBlock, AddsAnEmptySystemRootOnlyWhenMissing) {
   struct Case {
     std::wstring inherited;
     std::wstring block;
@@ -28,7 +28,7 @@ TEST(EnvironmentBlockTest, AddsAnEmptySystemRootOnlyWhenMissing) {
   }
 }
 
-TEST(EnvironmentBlockTest, PassesEveryCodeUnitOnUnchanged) {
+TEST(EnvironmentBlock, PassesEveryCodeUnitOnUnchanged) {
   // Lone surrogates of both halves, a pair, U+FFFD and a name outside ASCII.
   const std::wstring inherited = L"LONE=a\xD800z\0TAIL=\xDFFF\0PAIR=\xD83D\xDE00\0"
                                  L"\xE9T\xE9=\xFFFD\0SystemRoot=C:\\w\0\0"s;

@@ -11,7 +11,7 @@ struct LogCase {
   std::string line;
 };
 
-const LogCase logCases[] = {
+const LogCase kLogCases[] = {
     {"small fields padded with zeros",
      {2026, 3, 7, 9, 5, 3, 0},
      "Error enumerating Winget packages: exit status 1",
@@ -40,8 +40,8 @@ const LogCase logCases[] = {
      std::string("2024/10/20 13:14:15 exec: \"nuget\xE9\0x\"\n", 37)},
 };
 
-TEST(FormatLogLine, MatchesTheLineFormat) {
-  for (const LogCase &c : logCases) {
+TEST(LogLine, MatchesTheLineFormat) {
+  for (const LogCase &c : kLogCases) {
     EXPECT_EQ(formatLogLine(c.time, c.message), c.line) << c.what;
   }
 }

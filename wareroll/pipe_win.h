@@ -7,5 +7,5 @@
 
 // Large pipe and reads: a listing of many megabytes then needs few round trips. Each read asks
 // for no more than the pipe holds, since under Wine a far larger request is slow.
-inline constexpr DWORD outputPipeSize = 1024 * 1024;
-inline constexpr DWORD outputReadChunk = outputPipeSize;
+inline constexpr DWORD kOutputPipeSize = 1024 * 1024;
+inline constexpr DWORD kOutputReadChunk = kOutputPipeSize;

@@ -1,17 +1,11 @@
 #pragma once
 
-// The program's ties to the operating system, defined only in the Windows
-// build (*_win.cpp). The core takes a runner and a log sink as parameters, so
-// it builds and is tested without them.
+// The program's ties to the operating system besides the runner (run_command.h), defined only
+// in the Windows build (*_win.cpp). The core takes a log sink as a parameter, so it builds and is
+// tested without them.
 
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "run_command.h"
-
-// Finds `cmd` on the search path, runs it with `args` and waits for its end.
-CommandResult runCommand(const std::string &cmd, const std::vector<std::string> &args);
 
 // Unbuffered standard streams. Each call hands its whole text to the stream:
 // on an interactive console as UTF-16 through the console's wide-character

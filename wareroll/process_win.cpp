@@ -2,8 +2,8 @@
 
 #include "handle_win.h"
 #include "pipe_win.h"
+#include "utf16_win.h"
 
-#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <thread>
@@ -11,8 +11,8 @@
 
 namespace {
 
-// Standard error is only skimmed.
-constexpr DWORD errorReadChunk = 64 * 1024;
+// Standard error is read only so that a child writing much of it never stalls on a full pipe.
+constexpr DWORD kErrorReadChunk = 64 * 1024;
 
 std::string systemMessage(DWORD code) {
   wchar_t buffer[1024];
@@ -36,7 +36,7 @@ bool createOutputPipe(Pipe &pipe) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read = nullptr;
   HANDLE write = nullptr;
-  if (!CreatePipe(&read, &write, &inheritable, outputPipeSize))
+  if (!CreatePipe(&read, &write, &inheritable, kOutputPipeSize))
     return false;
   pipe.read.reset(read);
   pipe.write.reset(write);
@@ -48,33 +48,19 @@ bool createOutputPipe(Pipe &pipe) {
 void readWhole(HANDLE pipe, ByteBuffer &into) {
   for (;;) {
     DWORD got = 0;
-    const BOOL ok = ReadFile(pipe, into.spare(outputReadChunk), outputReadChunk, &got, nullptr);
+    const BOOL ok = ReadFile(pipe, into.spare(kOutputReadChunk), kOutputReadChunk, &got, nullptr);
     into.grow(got);
     if (!ok)
       return;
   }
 }
 
-// Keeps the first and the last `standardErrorKept` bytes of a stream.
-void readHeadAndTail(HANDLE pipe, std::string &into) {
-  std::string head;
-  std::string tail;
-  std::vector<char> buffer(errorReadChunk);
-  for (;;) {
-    DWORD got = 0;
-    const BOOL ok = ReadFile(pipe, buffer.data(), errorReadChunk, &got, nullptr);
-    std::string_view chunk(buffer.data(), got);
-    const std::size_t forHead = std::min(chunk.size(), standardErrorKept - head.size());
-    head.append(chunk.substr(0, forHead));
-    tail.append(chunk.substr(forHead));
-    if (tail.size() > 2 * standardErrorKept)
-      tail.erase(0, tail.size() - standardErrorKept);
-    if (!ok)
-      break;
+// Reads and drops everything until the last writer has closed its end.
+void drain(HANDLE pipe) {
+  std::vector<char> buffer(kErrorReadChunk);
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer.data(), kErrorReadChunk, &got, nullptr)) {
   }
-  if (tail.size() > standardErrorKept)
-    tail.erase(0, tail.size() - standardErrorKept);
-  into = head + tail;
 }
 
 class AttributeList {
@@ -101,16 +87,15 @@ private:
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-ProcessOutcome notStarted(DWORD code) {
-  ProcessOutcome outcome;
-  outcome.startError = systemMessage(code);
-  return outcome;
+std::unexpected<std::string> notStarted(DWORD code) {
+  return std::unexpected(systemMessage(code));
 }
 
 } // namespace
 
-ProcessOutcome runProcess(const std::string &program, const std::string &commandLine,
-                          std::wstring environmentBlock) {
+std::expected<FinishedProcess, std::string> runProcess(const std::string &program,
+                                                       const std::string &commandLine,
+                                                       std::wstring environmentBlock) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   ScopedHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inheritable, OPEN_EXISTING, 0, nullptr));
@@ -153,15 +138,14 @@ ProcessOutcome runProcess(const std::string &program, const std::string &command
   output.write.reset();
   error.write.reset();
 
-  ProcessOutcome outcome;
-  outcome.started = true;
-  std::thread errorReader(readHeadAndTail, error.read.get(), std::ref(outcome.standardError));
-  std::thread outputReader(readWhole, output.read.get(), std::ref(outcome.standardOutput));
+  FinishedProcess finished;
+  std::thread errorReader(drain, error.read.get());
+  std::thread outputReader(readWhole, output.read.get(), std::ref(finished.standardOutput));
   WaitForSingleObject(process.get(), INFINITE);
   DWORD exitCode = 0;
   GetExitCodeProcess(process.get(), &exitCode);
-  outcome.exitCode = exitCode;
+  finished.exitCode = exitCode;
   outputReader.join();
   errorReader.join();
-  return outcome;
+  return finished;
 }

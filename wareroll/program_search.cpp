@@ -150,8 +150,8 @@ bool hasPathSeparator(std::string_view name) {
   return name.find_first_of(":\\/") != std::string_view::npos;
 }
 
-SearchResult findProgram(const std::string &name, const SearchSettings &settings,
-                         const FileQueries &files) {
+std::expected<std::string, std::string>
+findProgram(const std::string &name, const SearchSettings &settings, const FileQueries &files) {
   const std::vector<std::string> extensions = parseExecutableExtensions(settings.pathExt);
   const auto hitAt = [&](const std::string &base) -> std::optional<std::string> {
     if (extensions.empty() || hasExtension(name)) {
@@ -172,8 +172,8 @@ SearchResult findProgram(const std::string &name, const SearchSettings &settings
   // A name with a folder in it is taken as it stands; callers only pass bare names.
   if (hasPathSeparator(name)) {
     if (std::optional<std::string> hit = hitAt(name))
-      return {*hit, std::nullopt};
-    return {"", notFoundError(name)};
+      return *hit;
+    return std::unexpected(notFoundError(name));
   }
 
   std::optional<std::string> relativeHit;
@@ -184,11 +184,11 @@ SearchResult findProgram(const std::string &name, const SearchSettings &settings
     if (!hit)
       continue;
     if (relativeHit && !sameFile(*relativeHit, *hit))
-      return {"", relativeHitError(name)};
+      return std::unexpected(relativeHitError(name));
     if (isAbsolutePath(*hit))
-      return {*hit, std::nullopt};
+      return *hit;
     if (!relativeHit)
       relativeHit = hit;
   }
-  return {"", relativeHit ? relativeHitError(name) : notFoundError(name)};
+  return std::unexpected(relativeHit ? relativeHitError(name) : notFoundError(name));
 }

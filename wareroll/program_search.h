@@ -4,6 +4,7 @@
 // (wtf8.h), so paths that hold lone surrogates survive the search.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,11 +54,23 @@ struct SearchSettings {
   bool noDefaultCurrentDirectory = false; // NoDefaultCurrentDirectoryInExePath exists
 };
 
-// The located program, or the error text when the search fails.
-struct SearchResult {
-  std::string program;
-  std::optional<std::string> error;
-};
-
-SearchResult findProgram(const std::string &name, const SearchSettings &settings,
-                         const FileQueries &files);
+// The program that runs for `name`, or the error text when the search fails. The rules:
+//  1. The extensions to try are PATHEXT's (parseExecutableExtensions). At each place the name is
+//     first tried as it stands when it has an extension (hasExtension) or the list is empty,
+//     then with each extension in the list's order; the first that exists and is not a
+//     directory is the hit there.
+//  2. A name holding ':', '\' or '/' is tried only where it points, with no search: a hit is the
+//     result, none is notFoundError.
+//  3. Otherwise the places are the current folder, unless NoDefaultCurrentDirectoryInExePath is
+//     set (to anything, empty included), then each PATH entry in order (splitSearchPath: quotes
+//     removed, empty entries dropped, so none stands for the current folder), the name joined to
+//     it and cleaned (joinPath).
+//  4. A hit in the current folder or in a relative entry is never started itself: every later
+//     hit must be that same file (equal FileIdentity; one that cannot be identified counts as
+//     another file), or the search ends at once with relativeHitError.
+//  5. The first hit in an absolute entry (isAbsolutePath) that rule 4 lets through is the
+//     result: the cleaned path at which it was found.
+//  6. When the entries run out: relativeHitError after a hit in a relative place, else
+//     notFoundError.
+std::expected<std::string, std::string>
+findProgram(const std::string &name, const SearchSettings &settings, const FileQueries &files);

@@ -26,7 +26,7 @@ void require(bool condition) {
     __builtin_trap();
 }
 
-const std::string currentFolder = R"(c:\work)";
+const std::string kCurrentFolder = R"(c:\work)";
 
 std::string lowerAscii(std::string text) {
   for (char &c : text)
@@ -49,7 +49,7 @@ std::string resolve(const std::string &path) {
     root = text.substr(0, 2);
     rest = text.substr(2);
     if (rest.empty() || rest[0] != '\\')
-      rest = (root == "c:" ? currentFolder.substr(2) : std::string()) + "\\" + rest;
+      rest = (root == "c:" ? kCurrentFolder.substr(2) : std::string()) + "\\" + rest;
   } else if (text.size() > 2 && text[0] == '\\' && text[1] == '\\' && text[2] != '\\') {
     // \\server\share, repeated separators before the share taken as one.
     const std::size_t serverEnd = std::min(text.find('\\', 2), text.size());
@@ -62,7 +62,7 @@ std::string resolve(const std::string &path) {
     rest = text;
   } else {
     root = "c:";
-    rest = currentFolder.substr(2) + "\\" + text;
+    rest = kCurrentFolder.substr(2) + "\\" + text;
   }
   std::vector<std::string> steps;
   std::size_t start = 0;
@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
   if (hasPathSeparator(name) || name.find_first_not_of('.') == std::string::npos)
     return 0;
 
-  const SearchResult result = findProgram(name, settings, files);
+  const std::expected<std::string, std::string> result = findProgram(name, settings, files);
   const std::vector<std::string> extensionList = parseExecutableExtensions(settings.pathExt);
   const std::optional<std::string> inCurrentFolder =
       settings.noDefaultCurrentDirectory
@@ -214,8 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     }
   }
 
-  if (!result.error) {
-    const std::string &program = result.program;
+  if (result) {
+    const std::string &program = *result;
     require(looksAbsolute(program));
     require(files.files.count(resolve(program)) > 0 &&
             files.directories.count(resolve(program)) == 0);
@@ -247,9 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
       require(files.unidentifiable.count(*inCurrentFolder) == 0);
     }
   } else {
-    require(result.program.empty());
-    const bool notFound = *result.error == notFoundError(name);
-    require(notFound || *result.error == relativeHitError(name));
+    const bool notFound = result.error() == notFoundError(name);
+    require(notFound || result.error() == relativeHitError(name));
     if (notFound)
       require(!inCurrentFolder && !absoluteHit && !relativeHit);
     else

@@ -1,5 +1,6 @@
 #include "program_search.h"
 
+#include "expected_text.h"
 #include "runner_errors.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 
 namespace {
 
-TEST(ProgramSearchTest, ParsesTheExtensionList) {
+TEST(ProgramSearch, ParsesTheExtensionList) {
   struct Case {
     std::optional<std::string> pathExt;
     std::vector<std::string> extensions;
@@ -23,7 +24,7 @@ TEST(ProgramSearchTest, ParsesTheExtensionList) {
     EXPECT_EQ(parseExecutableExtensions(c.pathExt), c.extensions) << c.pathExt.value_or("<unset>");
 }
 
-TEST(ProgramSearchTest, SplitsTheSearchPath) {
+TEST(ProgramSearch, SplitsTheSearchPath) {
   struct Case {
     std::string path;
     std::vector<std::string> entries;
@@ -42,7 +43,7 @@ TEST(ProgramSearchTest, SplitsTheSearchPath) {
     EXPECT_EQ(splitSearchPath(c.path), c.entries) << c.path;
 }
 
-TEST(ProgramSearchTest, JoinsAndCleansPaths) {
+TEST(ProgramSearch, JoinsAndCleansPaths) {
   struct Case {
     std::string directory;
     std::string expected;
@@ -74,7 +75,7 @@ TEST(ProgramSearchTest, JoinsAndCleansPaths) {
   EXPECT_EQ(joinPath("bin", ".."), ".");
 }
 
-TEST(ProgramSearchTest, RecognisesAbsolutePathsAndExtensions) {
+TEST(ProgramSearch, RecognisesAbsolutePathsAndExtensions) {
   for (const char *path : {R"(C:\x)", "c:/x", R"(\\server\share\x)", "//server/share"})
     EXPECT_TRUE(isAbsolutePath(path)) << path;
   for (const char *path : {"x", R"(bin\x)", R"(\x)", "C:x", "C:", R"(..\x)", ""})
@@ -102,7 +103,7 @@ public:
   }
 };
 
-TEST(ProgramSearchTest, SearchesTheCurrentFolderAndThePath) {
+TEST(ProgramSearch, SearchesTheCurrentFolderAndThePath) {
   struct Case {
     const char *what;
     std::map<std::string, std::uint64_t> files; // relative names live in the current folder
@@ -209,25 +210,25 @@ TEST(ProgramSearchTest, SearchesTheCurrentFolderAndThePath) {
   for (const Case &c : cases) {
     FakeFiles files;
     files.files = c.files;
-    const SearchResult result = findProgram("nuget", c.settings, files);
-    EXPECT_EQ(result.program, c.program) << c.what;
-    EXPECT_EQ(result.error.value_or(""), c.error) << c.what;
+    const std::expected<std::string, std::string> result = findProgram("nuget", c.settings, files);
+    EXPECT_EQ(result.value_or(""), c.program) << c.what;
+    EXPECT_EQ(errorOf(result), c.error) << c.what;
   }
 }
 
-TEST(ProgramSearchTest, NameWithAnExtensionIsTriedAsItStandsFirst) {
+TEST(ProgramSearch, NameWithAnExtensionIsTriedAsItStandsFirst) {
   FakeFiles files;
   files.files = {{R"(C:\a\tool.v2.exe)", 1}, {R"(C:\b\tool.v2)", 2}};
-  EXPECT_EQ(findProgram("tool.v2", {R"(C:\a;C:\b)"}, files).program, R"(C:\a\tool.v2.exe)");
+  EXPECT_EQ(findProgram("tool.v2", {R"(C:\a;C:\b)"}, files).value_or(""), R"(C:\a\tool.v2.exe)");
   files.files = {{R"(C:\a\tool.v2)", 1}, {R"(C:\a\tool.v2.exe)", 2}};
-  EXPECT_EQ(findProgram("tool.v2", {R"(C:\a)"}, files).program, R"(C:\a\tool.v2)");
+  EXPECT_EQ(findProgram("tool.v2", {R"(C:\a)"}, files).value_or(""), R"(C:\a\tool.v2)");
 }
 
-TEST(ProgramSearchTest, UnknownIdentityCountsAsADifferentFile) {
+TEST(ProgramSearch, UnknownIdentityCountsAsADifferentFile) {
   FakeFiles files;
   files.files = {{"nuget.exe", 7}, {R"(C:\work\nuget.exe)", 7}};
   files.unidentifiable = {R"(C:\work\nuget.exe)"};
-  EXPECT_EQ(findProgram("nuget", {R"(C:\work)"}, files).error, relativeHitError("nuget"));
+  EXPECT_EQ(errorOf(findProgram("nuget", {R"(C:\work)"}, files)), relativeHitError("nuget"));
 }
 
 } // namespace

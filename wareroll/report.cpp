@@ -85,25 +85,6 @@ constexpr std::size_t kMostEscapedPerByte = 6;
 // Text escaped per request for room, so that a huge field never asks for six times its size
 // at once: on Windows committed memory counts against the system's limit even untouched.
 constexpr std::size_t kEscapeChunk = std::size_t{64} << 10;
-constexpr std::size_t kLongestSequence = 4;
-
-bool isContinuationByte(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-// `end`, or the start of the sequence that `end` is inside of: whether a byte begins a valid
-// sequence depends on the bytes after it, so text is only cut where no sequence can cross.
-std::size_t sequenceStart(std::string_view text, std::size_t end) {
-  if (end >= text.size() || !isContinuationByte(text[end])) {
-    return end;
-  }
-  for (std::size_t back = 1; back < kLongestSequence && back <= end; ++back) {
-    if (!isContinuationByte(text[end - back])) {
-      return end - back;
-    }
-  }
-  return end; // no lead byte close enough, so no valid sequence covers `end`
-}
 
 // Writes into room already made large enough for the whole text.
 struct Cursor {
@@ -132,7 +113,7 @@ public:
   }
   void escaped(std::string_view text) {
     while (!text.empty()) {
-      const std::size_t chunk = sequenceStart(text, std::min(text.size(), kEscapeChunk));
+      const std::size_t chunk = utf8CutBefore(text, std::min(text.size(), kEscapeChunk));
       room(kMostEscapedPerByte * chunk);
       escapeInto(text.substr(0, chunk), cursor_);
       text.remove_prefix(chunk);
@@ -208,20 +189,4 @@ std::string_view ReportWriter::finish() {
     finished_ = true;
   }
   return text_.view();
-}
-
-std::string formatReport(const std::vector<Software> &softwareList) {
-  ReportWriter report;
-  for (const Software &software : softwareList) {
-    report.add(software);
-  }
-  return std::string(report.finish());
-}
-
-std::string escapeJsonString(std::string_view text) {
-  ByteBuffer escaped;
-  BufferWriter writer(escaped);
-  writer.escaped(text);
-  writer.finish();
-  return std::string(escaped.view());
 }

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "byte_buffer.h"
 #include "software.h"
@@ -20,12 +18,3 @@ private:
   ByteBuffer text_;
   bool finished_ = false;
 };
-
-// For the tests and the fuzzer, which check the writer's bytes piece by piece.
-
-// The report for these records, as ReportWriter writes it.
-std::string formatReport(const std::vector<Software> &softwareList);
-
-// `text` as the inside of a JSON string (without the enclosing quotes), escaped by the same
-// code and in the same steps as the report's values; always valid UTF-8.
-std::string escapeJsonString(std::string_view text);

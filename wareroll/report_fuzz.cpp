@@ -13,8 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "buffer_text.h"
 #include "install_date.h"
 #include "report.h"
+#include "report_text.h"
 #include "sources.h"
 #include "splitters.h"
 
@@ -227,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   forEachLine(input, checkSplitters);
 
   const CommandRunner succeeding = [&](const std::string &, const std::vector<std::string> &) {
-    return CommandResult{ByteBuffer(input), std::nullopt};
+    return CommandResult(bufferHolding(input));
   };
   const LogSink mustNotLog = [](const std::string &) { require(false); };
   ReportWriter report;
@@ -248,7 +250,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   checkReport(formatReport({whole}), {copied(whole)});
 
   const CommandRunner failing = [&](const std::string &, const std::vector<std::string> &) {
-    return CommandResult{ByteBuffer(input), "exit status 1"};
+    return CommandResult(std::unexpected("exit status 1"));
   };
   std::vector<std::string> logLines;
   const SourceMember &first = sourceMembers().front();

@@ -1,4 +1,4 @@
-#include "report.h"
+#include "report_text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@ std::string repeated(std::string_view text, std::size_t count) {
   return result;
 }
 
-TEST(FormatReport, NoRecordIsNull) {
+TEST(Report, NoRecordIsNull) {
   EXPECT_EQ(formatReport({}), "null\n");
 }
 
-TEST(FormatReport, OneRecordIsEightLinesWithoutTrailingComma) {
+TEST(Report, OneRecordIsEightLinesWithoutTrailingComma) {
   EXPECT_EQ(formatReport({{"winget", "Git", "2.43.0", ""}}), "[\n"
                                                              "  {\n"
                                                              "    \"source\": \"winget\",\n"
@@ -26,7 +26,7 @@ TEST(FormatReport, OneRecordIsEightLinesWithoutTrailingComma) {
                                                              "]\n");
 }
 
-TEST(FormatReport, RecordsInListOrderSeparatedByCommas) {
+TEST(Report, RecordsInListOrderSeparatedByCommas) {
   // Structural characters inside values change nothing in the layout.
   EXPECT_EQ(formatReport({{"scoop", "a,b:{c}[d]", "", ""},
                           {"common windows installation", "x", "1", "2024-01-15"}}),
@@ -46,7 +46,7 @@ TEST(FormatReport, RecordsInListOrderSeparatedByCommas) {
             "]\n");
 }
 
-TEST(FormatReport, EveryFieldIsEscaped) {
+TEST(Report, EveryFieldIsEscaped) {
   EXPECT_EQ(formatReport({{"s\"", "n\r", "v<", "d\xE9"}}), "[\n"
                                                            "  {\n"
                                                            "    \"source\": \"s\\\"\",\n"
@@ -58,7 +58,7 @@ TEST(FormatReport, EveryFieldIsEscaped) {
 }
 
 // Fields far longer than one escaping step, and a record after them.
-TEST(FormatReport, HugeFieldsAreEscapedWhole) {
+TEST(Report, HugeFieldsAreEscapedWhole) {
   const std::string controls(300000, '\x1F');
   const std::string words = repeated("caf\xC3\xA9 <\xE2\x80\xA8>", 40000);
   const std::string escapedWords = repeated("caf\xC3\xA9 \\u003c\\u2028\\u003e", 40000);
@@ -75,14 +75,14 @@ struct EscapeCase {
   std::string escaped;
 };
 
-class EscapeJsonString : public testing::TestWithParam<EscapeCase> {};
+class JsonEscape : public testing::TestWithParam<EscapeCase> {};
 
-TEST_P(EscapeJsonString, WritesTheFixedForm) {
+TEST_P(JsonEscape, WritesTheFixedForm) {
   EXPECT_EQ(escapeJsonString(GetParam().text), GetParam().escaped);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, EscapeJsonString,
+    Cases, JsonEscape,
     testing::Values(
         EscapeCase{"", ""}, EscapeCase{"plain text 1.2.3", "plain text 1.2.3"},
         EscapeCase{"say \"hi\"", "say \\\"hi\\\""},

@@ -1,14 +1,14 @@
 #pragma once
 
-#include <optional>
+#include <expected>
 #include <string>
+#include <vector>
 
 #include "byte_buffer.h"
 
-// What a listing program gave back: its complete standard output on success,
-// or the error text (and no output) on failure. `runCommand` (platform.h)
-// makes it in the program, a fake in tests.
-struct CommandResult {
-  ByteBuffer output;
-  std::optional<std::string> error;
-};
+// What a listing program gave back: its complete standard output, or the error text.
+using CommandResult = std::expected<ByteBuffer, std::string>;
+
+// Finds `cmd` on the search path, runs it with `args` and waits for its end. Defined only in the
+// Windows build (run_command_win.cpp); the core takes a runner as a parameter, a fake in tests.
+CommandResult runCommand(const std::string &cmd, const std::vector<std::string> &args);

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "run_command.h"
 
 #include "command_quoting.h"
 #include "environment_block.h"
@@ -6,8 +6,10 @@
 #include "process_win.h"
 #include "program_search.h"
 #include "runner_errors.h"
+#include "utf16_win.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -72,18 +74,20 @@ public:
 struct Start {
   std::string application;
   std::string commandLine;
-  std::optional<std::string> refusal;
 };
 
-Start startFor(const std::string &located, const std::string &cmd,
-               const std::vector<std::string> &args) {
+// The error is why the file cannot be started.
+std::expected<Start, std::string> startFor(const std::string &located, const std::string &cmd,
+                                           const std::vector<std::string> &args) {
   if (!isBatchFile(located))
-    return {located, buildCommandLine(cmd, args), std::nullopt};
+    return Start{located, buildCommandLine(cmd, args)};
   const std::optional<std::string> interpreter = commandInterpreter();
   if (!interpreter)
-    return {"", "", "the system folder, which holds the command interpreter, is unknown"};
-  BatchCommandLine batch = buildBatchCommandLine(*interpreter, located, args);
-  return {*interpreter, std::move(batch.line), std::move(batch.refusal)};
+    return std::unexpected("the system folder, which holds the command interpreter, is unknown");
+  std::expected<std::string, std::string> line = buildBatchCommandLine(*interpreter, located, args);
+  if (!line)
+    return std::unexpected(std::move(line.error()));
+  return Start{*interpreter, std::move(*line)};
 }
 
 } // namespace
@@ -92,17 +96,19 @@ CommandResult runCommand(const std::string &cmd, const std::vector<std::string> 
   const SearchSettings settings{
       environmentVariable(L"PATH"), environmentVariable(L"PATHEXT"),
       environmentVariable(L"NoDefaultCurrentDirectoryInExePath").has_value()};
-  const SearchResult located = findProgram(cmd, settings, WindowsFileQueries{});
-  if (located.error)
-    return {{}, located.error};
+  const std::expected<std::string, std::string> located =
+      findProgram(cmd, settings, WindowsFileQueries{});
+  if (!located)
+    return std::unexpected(located.error());
 
-  const Start start = startFor(located.program, cmd, args);
-  if (start.refusal)
-    return {{}, startFailureError(located.program, *start.refusal)};
-  ProcessOutcome outcome = runProcess(start.application, start.commandLine, childEnvironment());
-  if (!outcome.started)
-    return {{}, startFailureError(located.program, outcome.startError)};
-  if (outcome.exitCode != 0)
-    return {{}, exitStatusError(outcome.exitCode)};
-  return {std::move(outcome.standardOutput), std::nullopt};
+  const std::expected<Start, std::string> start = startFor(*located, cmd, args);
+  if (!start)
+    return std::unexpected(startFailureError(*located, start.error()));
+  std::expected<FinishedProcess, std::string> finished =
+      runProcess(start->application, start->commandLine, childEnvironment());
+  if (!finished)
+    return std::unexpected(startFailureError(*located, finished.error()));
+  if (finished->exitCode != 0)
+    return std::unexpected(exitStatusError(finished->exitCode));
+  return std::move(finished->standardOutput);
 }

@@ -1,10 +1,13 @@
 // The command runner against real files, folders and processes.
-#include "platform.h"
+#include "run_command.h"
 
 #include "command_quoting.h"
 #include "environment_block.h"
+#include "expected_text.h"
+#include "pipe_win.h"
 #include "process_win.h"
 #include "runner_errors.h"
+#include "utf16_win.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -17,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-const wchar_t *const searchVariables[] = {L"PATH", L"PATHEXT",
-                                          L"NoDefaultCurrentDirectoryInExePath"};
+const wchar_t *const kSearchVariables[] = {L"PATH", L"PATHEXT",
+                                           L"NoDefaultCurrentDirectoryInExePath"};
 
 fs::path testChild() {
   wchar_t self[MAX_PATH];
@@ -53,10 +56,10 @@ std::string lowerAscii(std::string text) {
 // Every test gets its own folders, an empty current folder, PATHEXT and
 // NoDefaultCurrentDirectoryInExePath unset and PATH pointing at the test child;
 // the process's own settings come back afterwards.
-class RunCommandTest : public ::testing::Test {
+class RunCommand : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const wchar_t *name : searchVariables)
+    for (const wchar_t *name : kSearchVariables)
       saved_.push_back(variable(name));
     wchar_t directory[MAX_PATH];
     savedDirectory_.assign(directory, GetCurrentDirectoryW(MAX_PATH, directory));
@@ -74,7 +77,7 @@ protected:
 
   void TearDown() override {
     for (std::size_t i = 0; i < saved_.size(); ++i)
-      setVariable(searchVariables[i], saved_[i]);
+      setVariable(kSearchVariables[i], saved_[i]);
     SetCurrentDirectoryW(savedDirectory_.c_str());
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -97,7 +100,7 @@ protected:
   // The path of the file that ran as "nuget", or the error.
   static std::string whoRuns() {
     const CommandResult result = runCommand("nuget", {"whoami"});
-    return result.error ? *result.error : lowerAscii(std::string(result.output.view()));
+    return result ? lowerAscii(std::string(result->view())) : result.error();
   }
 
   static std::string expectedPath(const fs::path &file) { return lowerAscii(utf8(file)); }
@@ -110,10 +113,10 @@ private:
   std::wstring savedDirectory_;
 };
 
-const std::string notFound = notFoundError("nuget");
-const std::string relativeHit = relativeHitError("nuget");
+const std::string kNotFound = notFoundError("nuget");
+const std::string kRelativeHit = relativeHitError("nuget");
 
-TEST_F(RunCommandTest, PrefersComToExeWhenPathextIsUnset) {
+TEST_F(RunCommand, PrefersComToExeWhenPathextIsUnset) {
   const fs::path tools = folder(L"tools");
   copyChild(tools / L"nuget.exe");
   copyChild(tools / L"nuget.com");
@@ -121,7 +124,7 @@ TEST_F(RunCommandTest, PrefersComToExeWhenPathextIsUnset) {
   EXPECT_EQ(whoRuns(), expectedPath(tools / L"nuget.com"));
 }
 
-TEST_F(RunCommandTest, TriesOnlyThePathextExtensionsInTheirOrder) {
+TEST_F(RunCommand, TriesOnlyThePathextExtensionsInTheirOrder) {
   const fs::path tools = folder(L"tools");
   copyChild(tools / L"nuget.com");
   copyChild(tools / L"nuget.exe");
@@ -132,11 +135,11 @@ TEST_F(RunCommandTest, TriesOnlyThePathextExtensionsInTheirOrder) {
 
   fs::remove(tools / L"nuget.exe");
   const CommandResult shim = runCommand("nuget", {"whoami"});
-  EXPECT_EQ(shim.error, std::nullopt);
-  EXPECT_EQ(shim.output.view(), "shim whoami\r\n");
+  ASSERT_TRUE(shim) << shim.error();
+  EXPECT_EQ(shim->view(), "shim whoami\r\n");
 }
 
-TEST_F(RunCommandTest, SkipsADirectoryNamedLikeTheProgram) {
+TEST_F(RunCommand, SkipsADirectoryNamedLikeTheProgram) {
   const fs::path first = folder(L"first");
   fs::create_directory(first / L"nuget.exe");
   const fs::path second = folder(L"second");
@@ -145,23 +148,23 @@ TEST_F(RunCommandTest, SkipsADirectoryNamedLikeTheProgram) {
   EXPECT_EQ(whoRuns(), expectedPath(second / L"nuget.exe"));
 }
 
-TEST_F(RunCommandTest, NeverStartsAProgramFoundOnlyInTheCurrentFolder) {
+TEST_F(RunCommand, NeverStartsAProgramFoundOnlyInTheCurrentFolder) {
   copyChild(current_ / L"nuget.exe");
   setPath(folder(L"empty").wstring());
-  EXPECT_EQ(whoRuns(), relativeHit);
+  EXPECT_EQ(whoRuns(), kRelativeHit);
 
   setVariable(L"NoDefaultCurrentDirectoryInExePath", L"");
-  EXPECT_EQ(whoRuns(), notFound);
+  EXPECT_EQ(whoRuns(), kNotFound);
 }
 
-TEST_F(RunCommandTest, EmptyPathEntriesDoNotStandForTheCurrentFolder) {
+TEST_F(RunCommand, EmptyPathEntriesDoNotStandForTheCurrentFolder) {
   copyChild(current_ / L"nuget.exe");
   setVariable(L"NoDefaultCurrentDirectoryInExePath", L"1");
   setPath(L";;" + folder(L"empty").wstring() + L";;");
-  EXPECT_EQ(whoRuns(), notFound);
+  EXPECT_EQ(whoRuns(), kNotFound);
 }
 
-TEST_F(RunCommandTest, StartsTheCurrentFolderProgramWhenThePathReachesTheSameFile) {
+TEST_F(RunCommand, StartsTheCurrentFolderProgramWhenThePathReachesTheSameFile) {
   copyChild(current_ / L"nuget.exe");
   // Another spelling of the same folder: the files are compared, not the names.
   std::wstring upper = current_.wstring();
@@ -171,42 +174,41 @@ TEST_F(RunCommandTest, StartsTheCurrentFolderProgramWhenThePathReachesTheSameFil
   EXPECT_EQ(whoRuns(), expectedPath(current_ / L"nuget.exe"));
 }
 
-TEST_F(RunCommandTest, RefusesWhenTheCurrentFolderHoldsADifferentFileOfTheName) {
+TEST_F(RunCommand, RefusesWhenTheCurrentFolderHoldsADifferentFileOfTheName) {
   copyChild(current_ / L"nuget.exe");
   const fs::path tools = folder(L"tools");
   copyChild(tools / L"nuget.exe");
   setPath(tools.wstring());
-  EXPECT_EQ(whoRuns(), relativeHit);
+  EXPECT_EQ(whoRuns(), kRelativeHit);
 }
 
-TEST_F(RunCommandTest, RelativePathEntriesAreNeverStarted) {
+TEST_F(RunCommand, RelativePathEntriesAreNeverStarted) {
   const fs::path sub = current_ / L"sub";
   fs::create_directory(sub);
   copyChild(sub / L"nuget.exe");
   setPath(L"sub");
-  EXPECT_EQ(whoRuns(), relativeHit);
+  EXPECT_EQ(whoRuns(), kRelativeHit);
 
   setPath(L"sub;" + sub.wstring());
   EXPECT_EQ(whoRuns(), expectedPath(sub / L"nuget.exe"));
 }
 
-TEST_F(RunCommandTest, ReportsAMissingProgram) {
-  const CommandResult result = runCommand("wareroll-no-such-program", {});
-  EXPECT_EQ(result.output.view(), "");
-  EXPECT_EQ(result.error, notFoundError("wareroll-no-such-program"));
+TEST_F(RunCommand, ReportsAMissingProgram) {
+  EXPECT_EQ(errorOf(runCommand("wareroll-no-such-program", {})),
+            notFoundError("wareroll-no-such-program"));
 }
 
-TEST_F(RunCommandTest, ChildReceivesTheQuotedCommandLine) {
+TEST_F(RunCommand, ChildReceivesTheQuotedCommandLine) {
   const std::vector<std::string> args = {
       "cmdline",       "",  "a b",          "tab\there",           R"(say "hi")",
       R"(C:\my dir\)", "|", "Name,Version", "\xC3\xA9\xE6\x97\xA5"};
   const CommandResult result = runCommand("run_command_test_child", args);
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view(), buildCommandLine("run_command_test_child", args));
-  EXPECT_EQ(result.output.view().substr(0, 40), R"(run_command_test_child cmdline "" "a b" )");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), buildCommandLine("run_command_test_child", args));
+  EXPECT_EQ(result->view().substr(0, 40), R"(run_command_test_child cmdline "" "a b" )");
 }
 
-TEST_F(RunCommandTest, ReturnsTheOutputByteForByte) {
+TEST_F(RunCommand, ReturnsTheOutputByteForByte) {
   struct Case {
     std::vector<std::string> args;
     std::string output;
@@ -219,21 +221,21 @@ TEST_F(RunCommandTest, ReturnsTheOutputByteForByte) {
   };
   for (const Case &c : cases) {
     const CommandResult result = runCommand("run_command_test_child", c.args);
-    EXPECT_EQ(result.error, std::nullopt) << c.output;
-    EXPECT_EQ(result.output.view(), c.output);
+    ASSERT_TRUE(result) << c.output << ": " << result.error();
+    EXPECT_EQ(result->view(), c.output);
   }
 }
 
-TEST_F(RunCommandTest, KeepsAllOfALargeOutput) {
+TEST_F(RunCommand, KeepsAllOfALargeOutput) {
   const std::size_t size = 20'000'003;
   const CommandResult result =
       runCommand("run_command_test_child", {"stdout", std::to_string(size)});
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view().size(), size);
-  EXPECT_EQ(result.output.view().find_first_not_of('o'), std::string::npos);
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view().size(), size);
+  EXPECT_EQ(result->view().find_first_not_of('o'), std::string::npos);
 }
 
-TEST_F(RunCommandTest, DropsTheOutputOfAFailedChild) {
+TEST_F(RunCommand, DropsTheOutputOfAFailedChild) {
   struct Case {
     std::vector<std::string> args;
     std::string error;
@@ -246,42 +248,39 @@ TEST_F(RunCommandTest, DropsTheOutputOfAFailedChild) {
       {{"crash"}, "exit status 0xc0000005"},
   };
   for (const Case &c : cases) {
-    const CommandResult result = runCommand("run_command_test_child", c.args);
-    EXPECT_EQ(result.output.view(), "");
-    EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(errorOf(runCommand("run_command_test_child", c.args)), c.error);
   }
 }
 
-TEST_F(RunCommandTest, ReportsAFileThatCannotBeStarted) {
+TEST_F(RunCommand, ReportsAFileThatCannotBeStarted) {
   const fs::path tools = folder(L"tools");
   writeFile(tools / L"nuget.exe", "this is no program\r\n");
   setPath(tools.wstring());
-  const CommandResult result = runCommand("nuget", {});
-  EXPECT_EQ(result.output.view(), "");
+  const std::string error = errorOf(runCommand("nuget", {}));
   const std::string prefix = "fork/exec " + utf8(tools / L"nuget.exe") + ": ";
-  ASSERT_TRUE(result.error);
-  EXPECT_EQ(result.error->substr(0, prefix.size()), prefix);
-  EXPECT_GT(result.error->size(), prefix.size());
-  EXPECT_NE(result.error->back(), '\n');
-  EXPECT_NE(result.error->back(), '\r');
+  EXPECT_EQ(error.substr(0, prefix.size()), prefix);
+  ASSERT_GT(error.size(), prefix.size());
+  EXPECT_NE(error.back(), '\n');
+  EXPECT_NE(error.back(), '\r');
 }
 
-TEST_F(RunCommandTest, ChildInheritsTheEnvironment) {
+TEST_F(RunCommand, ChildInheritsTheEnvironment) {
   SetEnvironmentVariableW(L"WAREROLL_TEST_VALUE", L"inherited \u00e9");
   const CommandResult result = runCommand("run_command_test_child", {"env", "WAREROLL_TEST_VALUE"});
   SetEnvironmentVariableW(L"WAREROLL_TEST_VALUE", nullptr);
-  EXPECT_EQ(result.output.view(), "=inherited \xC3\xA9");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), "=inherited \xC3\xA9");
 }
 
-TEST_F(RunCommandTest, ChildInheritsLoneSurrogatesUnchanged) {
+TEST_F(RunCommand, ChildInheritsLoneSurrogatesUnchanged) {
   SetEnvironmentVariableW(L"WAREROLL_LONE", L"a\xD800z\xDFFF\xD83D\xDE00");
   const CommandResult result = runCommand("run_command_test_child", {"envunits", "WAREROLL_LONE"});
   SetEnvironmentVariableW(L"WAREROLL_LONE", nullptr);
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view(), "0061 d800 007a dfff d83d de00");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), "0061 d800 007a dfff d83d de00");
 }
 
-TEST_F(RunCommandTest, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
+TEST_F(RunCommand, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
   const fs::path odd = root_ / L"odd\xD800name";
   if (!CreateDirectoryW(odd.c_str(), nullptr))
     GTEST_SKIP() << "the file system takes no such name (Wine's does not), error "
@@ -289,16 +288,16 @@ TEST_F(RunCommandTest, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
   copyChild(odd / L"nuget.exe");
   setPath(odd.wstring());
   const CommandResult result = runCommand("nuget", {"crlf"});
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view(), "alpha\r\nbeta\r\n");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), "alpha\r\nbeta\r\n");
 }
 
 // A batch file that starts the test child with each of its first nine
 // arguments, or with all of them as %* gives them.
-class BatchFileTest : public RunCommandTest {
+class BatchFile : public RunCommand {
 protected:
   void SetUp() override {
-    RunCommandTest::SetUp();
+    RunCommand::SetUp();
     // The interpreter's operators and separators in the batch file's own path.
     tools_ = folder(L"tools (x86) & a^b;c,d=e!f");
     copyChild(tools_ / L"child.exe");
@@ -315,7 +314,7 @@ protected:
   fs::path tools_;
 };
 
-TEST_F(BatchFileTest, HandsEveryArgumentOnLiterally) {
+TEST_F(BatchFile, HandsEveryArgumentOnLiterally) {
   writeBatch("nuget.cmd", "%1 %2 %3 %4 %5 %6 %7 %8 %9");
   const std::vector<std::vector<std::string>> argumentLists = {
       {"Get-AppxPackage", "|", "Select-Object", "Name,PackageFullName,InstallDate"},
@@ -327,19 +326,19 @@ TEST_F(BatchFileTest, HandsEveryArgumentOnLiterally) {
     std::string expected;
     for (const std::string &arg : args)
       expected += arg + "\n";
-    EXPECT_EQ(result.error, std::nullopt) << args[0];
-    EXPECT_EQ(result.output.view(), expected);
+    ASSERT_TRUE(result) << args[0] << ": " << result.error();
+    EXPECT_EQ(result->view(), expected);
   }
 }
 
-TEST_F(BatchFileTest, PlainWordsReachTheBatchFileAsBefore) {
+TEST_F(BatchFile, PlainWordsReachTheBatchFileAsBefore) {
   writeFile(tools_ / L"scoop.bat", "@echo [%*] [%1] [%2]\r\n");
   const CommandResult result = runCommand("scoop", {"list", "--local-only"});
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view(), "[list --local-only] [list] [--local-only]\r\n");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), "[list --local-only] [list] [--local-only]\r\n");
 }
 
-TEST_F(BatchFileTest, StartsTheInterpreterOfTheSystemFolder) {
+TEST_F(BatchFile, StartsTheInterpreterOfTheSystemFolder) {
   // Interpreters that a search, or ComSpec, would find first.
   copyChild(tools_ / L"cmd.exe");
   copyChild(current_ / L"cmd.exe");
@@ -348,11 +347,11 @@ TEST_F(BatchFileTest, StartsTheInterpreterOfTheSystemFolder) {
   writeBatch("nuget.cmd", "%*");
   const CommandResult result = runCommand("nuget", {"whoami"});
   setVariable(L"ComSpec", comSpec);
-  EXPECT_EQ(result.error, std::nullopt);
-  EXPECT_EQ(result.output.view(), "whoami\n");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->view(), "whoami\n");
 }
 
-TEST_F(BatchFileTest, RefusesAnArgumentTheInterpreterWouldChange) {
+TEST_F(BatchFile, RefusesAnArgumentTheInterpreterWouldChange) {
   writeBatch("nuget.cmd", "%*");
   const std::string prefix = "fork/exec " + utf8(tools_ / L"nuget.cmd") + ": argument 2 holds ";
   struct Case {
@@ -367,66 +366,74 @@ TEST_F(BatchFileTest, RefusesAnArgumentTheInterpreterWouldChange) {
        "a double quote, which the command interpreter cannot take inside an argument"},
   };
   for (const Case &c : cases) {
-    const CommandResult result = runCommand("nuget", {"list", c.argument});
-    EXPECT_EQ(result.output.view(), "");
-    EXPECT_EQ(result.error, prefix + c.reason);
+    EXPECT_EQ(errorOf(runCommand("nuget", {"list", c.argument})), prefix + c.reason);
   }
   EXPECT_FALSE(started());
 }
 
-TEST_F(BatchFileTest, ReportsTheBatchFilesExitStatus) {
+TEST_F(BatchFile, ReportsTheBatchFilesExitStatus) {
   writeFile(tools_ / L"nuget.cmd", "@echo dropped\r\n@exit /b 7\r\n");
-  const CommandResult result = runCommand("nuget", {"list"});
-  EXPECT_EQ(result.output.view(), "");
-  EXPECT_EQ(result.error, "exit status 7");
+  EXPECT_EQ(errorOf(runCommand("nuget", {"list"})), "exit status 7");
 }
 
-TEST(RunProcessTest, ChildGetsOnlyItsOwnHandles) {
+TEST(RunProcess, ChildGetsOnlyItsOwnHandles) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const HANDLE event = CreateEventW(&inheritable, TRUE, FALSE, nullptr);
   ASSERT_NE(event, nullptr);
   const std::string value = std::to_string(reinterpret_cast<std::uintptr_t>(event));
-  const ProcessOutcome outcome = runProcess(utf8(testChild()), "child handle " + value);
+  const std::expected<FinishedProcess, std::string> finished =
+      runProcess(utf8(testChild()), "child handle " + value);
   CloseHandle(event);
-  EXPECT_TRUE(outcome.started) << outcome.startError;
-  EXPECT_EQ(outcome.standardOutput.view(), "closed");
+  ASSERT_TRUE(finished) << finished.error();
+  EXPECT_EQ(finished->standardOutput.view(), "closed");
 }
 
-TEST(RunProcessTest, KeepsTheStartAndTheEndOfStandardError) {
-  const std::size_t kept = standardErrorKept;
+// Standard error is read to its end and dropped, however much of it comes and whatever
+// standard output does meanwhile: a child never stalls on it, nor does it reach the output.
+TEST(RunProcess, DrainsAndDropsStandardError) {
+  const std::string pipeFull = std::to_string(kOutputPipeSize);
   struct Case {
-    std::size_t head, middle, tail;
-    std::string standardError;
+    std::string arguments;
+    std::string standardOutput;
   };
   const Case cases[] = {
-      {5, 0, 0, "hhhhh"},
-      {kept, 0, kept, std::string(kept, 'h') + std::string(kept, 't')},
-      {kept + 10, 1'000'000, kept - 10,
-       std::string(kept, 'h') + std::string(10, 'm') + std::string(kept - 10, 't')},
+      {"stderr 5 0 0", ""},
+      {"stderr " + pipeFull + " 1 " + pipeFull, ""},
+      {"stderr 10 3000000 10", ""},
+      {"flood 3", "after flood\n"},
   };
   for (const Case &c : cases) {
-    const ProcessOutcome outcome =
-        runProcess(utf8(testChild()), "child stderr " + std::to_string(c.head) + " " +
-                                          std::to_string(c.middle) + " " + std::to_string(c.tail));
-    EXPECT_TRUE(outcome.started) << outcome.startError;
-    EXPECT_EQ(outcome.standardError.size(), c.standardError.size());
-    EXPECT_TRUE(outcome.standardError == c.standardError) << c.head << " " << c.middle;
+    const std::expected<FinishedProcess, std::string> finished =
+        runProcess(utf8(testChild()), "child " + c.arguments);
+    ASSERT_TRUE(finished) << c.arguments << ": " << finished.error();
+    EXPECT_EQ(finished->exitCode, 0u) << c.arguments;
+    EXPECT_EQ(finished->standardOutput.view(), c.standardOutput) << c.arguments;
   }
 }
 
-TEST(RunProcessTest, PassesTheGivenEnvironmentBlock) {
+TEST(RunProcess, PassesTheGivenEnvironmentBlock) {
   const std::wstring block = buildEnvironmentBlock(L"ONLY=this\0"s);
   const std::string child = utf8(testChild());
-  EXPECT_EQ(runProcess(child, "child env ONLY", block).standardOutput.view(), "=this");
-  EXPECT_EQ(runProcess(child, "child env WAREROLL_UNSET", block).standardOutput.view(),
-            "<missing>");
+  struct Case {
+    std::string commandLine;
+    std::string standardOutput;
+  };
+  const Case cases[] = {
+      {"child env ONLY", "=this"},
+      {"child env WAREROLL_UNSET", "<missing>"},
+  };
+  for (const Case &c : cases) {
+    const std::expected<FinishedProcess, std::string> finished =
+        runProcess(child, c.commandLine, block);
+    ASSERT_TRUE(finished) << finished.error();
+    EXPECT_EQ(finished->standardOutput.view(), c.standardOutput);
+  }
 }
 
-TEST(RunProcessTest, ReportsTheSystemMessageWhenNothingStarts) {
-  const ProcessOutcome outcome = runProcess("C:\\wareroll\\no\\such\\program.exe", "program");
-  EXPECT_FALSE(outcome.started);
-  EXPECT_FALSE(outcome.startError.empty());
-  EXPECT_NE(outcome.startError.back(), '\n');
+TEST(RunProcess, ReportsTheSystemMessageWhenNothingStarts) {
+  const std::string error = errorOf(runProcess("C:\\wareroll\\no\\such\\program.exe", "program"));
+  ASSERT_FALSE(error.empty());
+  EXPECT_NE(error.back(), '\n');
 }
 
 } // namespace

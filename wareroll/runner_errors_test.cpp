@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(RunnerErrorsTest, WritesTheErrorTexts) {
+TEST(RunnerErrors, WritesTheErrorTexts) {
   EXPECT_EQ(notFoundError("winget"), R"(exec: "winget": executable file not found in %PATH%)");
   EXPECT_EQ(relativeHitError("nuget"),
             R"(exec: "nuget": cannot run executable found relative to current directory)");
@@ -14,7 +14,7 @@ TEST(RunnerErrorsTest, WritesTheErrorTexts) {
             R"(fork/exec C:\t\x.exe: Access denied.)");
 }
 
-TEST(RunnerErrorsTest, WritesTheExitStatus) {
+TEST(RunnerErrors, WritesTheExitStatus) {
   struct Case {
     std::uint32_t code;
     std::string text;

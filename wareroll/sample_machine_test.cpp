@@ -3,6 +3,8 @@
 // machine; a change to a listing or to the parsing that alters those records shows here first.
 #include "sources.h"
 
+#include "buffer_text.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,9 +46,9 @@ struct SampleMachine {
       EXPECT_TRUE(output) << "no listing for " << program;
       const std::string status = fixture(".status").value_or("0");
       if (std::stoi(status) != 0) {
-        return CommandResult{{}, "exit status " + std::to_string(std::stoi(status))};
+        return CommandResult(std::unexpected("exit status " + std::to_string(std::stoi(status))));
       }
-      return CommandResult{ByteBuffer(output.value_or("")), std::nullopt};
+      return CommandResult(bufferHolding(output.value_or("")));
     };
   }
   LogSink log() {

@@ -62,7 +62,8 @@ namespace {
 constexpr std::string_view kInstalledAppsHeading = "Installed apps";
 
 // Parsed lines are dead once their records are written: their pages go back as the parse moves
-// on, so a large listing and its report are never held whole at the same time.
+// on, so a large listing and its report are never held whole at the same time (what that saves
+// is beside ByteBuffer::discardFront).
 constexpr std::size_t kDiscardStep = std::size_t{1} << 20;
 
 void parseListing(const SourceMember &member, ByteBuffer &output, const RecordSink &record) {
@@ -93,12 +94,12 @@ void parseListing(const SourceMember &member, ByteBuffer &output, const RecordSi
 
 void enumerateSource(const SourceMember &member, const CommandRunner &runner, const LogSink &log,
                      const RecordSink &record) {
-  CommandResult result = runner(member.program, member.arguments);
-  if (result.error) {
-    log(member.logMessage + " " + *result.error);
+  CommandResult output = runner(member.program, member.arguments);
+  if (!output) {
+    log(member.logMessage + " " + output.error());
     return;
   }
-  parseListing(member, result.output, record);
+  parseListing(member, *output, record);
 }
 
 void enumerateSources(const CommandRunner &runner, const LogSink &log, const RecordSink &record) {

@@ -38,8 +38,7 @@ struct SourceMember {
 std::span<const SourceMember> sourceMembers();
 
 // Runs the member's program and hands `record` one record for each line with enough parts, in
-// line order. A failed run logs "<log message> <error>" and gives no record, whatever the
-// program printed.
+// line order. A failed run logs "<log message> <error>" and gives no record.
 void enumerateSource(const SourceMember &member, const CommandRunner &runner, const LogSink &log,
                      const RecordSink &record);
 

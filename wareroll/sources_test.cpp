@@ -1,5 +1,7 @@
 #include "sources.h"
 
+#include "buffer_text.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -39,9 +41,13 @@ struct FakeSystem {
       commandLines.push_back(commandLine);
       auto found = results.find(commandLine);
       if (found == results.end()) {
-        return CommandResult{{}, "exec: \"" + cmd + "\": executable file not found in %PATH%"};
+        return CommandResult(
+            std::unexpected("exec: \"" + cmd + "\": executable file not found in %PATH%"));
       }
-      return CommandResult{ByteBuffer(found->second.output), found->second.error};
+      if (found->second.error) {
+        return CommandResult(std::unexpected(*found->second.error));
+      }
+      return CommandResult(bufferHolding(found->second.output));
     };
   }
   LogSink log() {
@@ -67,7 +73,7 @@ const SourceMember &member(const std::string &name) {
   throw std::invalid_argument(name);
 }
 
-TEST(EnumerateSources, RunsTheSixCommandsInOrderAndLogsEachFailure) {
+TEST(AllSources, RunsTheSixCommandsInOrderAndLogsEachFailure) {
   FakeSystem system;
   Records records;
   enumerateSources(system.runner(), system.log(), collectInto(records));
@@ -91,7 +97,7 @@ TEST(EnumerateSources, RunsTheSixCommandsInOrderAndLogsEachFailure) {
                 "file not found in %PATH%"}));
 }
 
-TEST(EnumerateSources, ConcatenatesInSourceOrderAndSkipsAFailingSource) {
+TEST(AllSources, ConcatenatesInSourceOrderAndSkipsAFailingSource) {
   FakeSystem system;
   system.results[kWinget] = {"w1 id 1.0 winget\nw2 id 2.0 winget\n", std::nullopt};
   system.results[kChocolatey] = {"c1|1.0\n", "exit status 1"}; // printed, then failed
@@ -115,9 +121,9 @@ struct ListingCase {
   std::vector<std::vector<std::string>> records; // name, version, install date
 };
 
-class EnumerateSource : public testing::TestWithParam<ListingCase> {};
+class SourceListing : public testing::TestWithParam<ListingCase> {};
 
-TEST_P(EnumerateSource, TurnsLinesIntoRecords) {
+TEST_P(SourceListing, TurnsLinesIntoRecords) {
   const SourceMember &source = member(GetParam().member);
   FakeSystem system;
   std::string commandLine = source.program;
@@ -137,7 +143,7 @@ TEST_P(EnumerateSource, TurnsLinesIntoRecords) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Winget, EnumerateSource,
+    Winget, SourceListing,
     testing::Values(
         ListingCase{"enumerateWinget", "", {}}, ListingCase{"enumerateWinget", "\n\n", {}},
         ListingCase{"enumerateWinget", "Git Git.Git 2.43.0", {}},
@@ -148,14 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
         ListingCase{"enumerateWinget", "Name Id Version Source\n----", {{"Name", "Id", ""}}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Chocolatey, EnumerateSource,
+    Chocolatey, SourceListing,
     testing::Values(ListingCase{"enumerateChocolatey", "git|2.43.0\r\n", {{"git", "2.43.0\r", ""}}},
                     ListingCase{"enumerateChocolatey", "git 2.43.0\n", {}},
                     ListingCase{"enumerateChocolatey", "|", {{"", "", ""}}},
                     ListingCase{"enumerateChocolatey", " a | b |c", {{" a ", " b ", ""}}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    Scoop, EnumerateSource,
+    Scoop, SourceListing,
     testing::Values(ListingCase{"enumerateScoop",
                                 "Installed apps:\nInstalled apps\n7zip 23.01 main\r\ngit\n",
                                 {{"7zip", "23.01", ""}}},
@@ -164,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ListingCase{"enumerateScoop", "installed apps\n", {{"installed", "apps", ""}}},
                     ListingCase{"enumerateScoop", "a\t \tb\n", {{"a", "b", ""}}}));
 
-INSTANTIATE_TEST_SUITE_P(NuGet, EnumerateSource,
+INSTANTIATE_TEST_SUITE_P(NuGet, SourceListing,
                          testing::Values(ListingCase{"enumerateNuGet",
                                                      "Newtonsoft.Json 13.0.3\r\nsolo\r\n",
                                                      {{"Newtonsoft.Json", "13.0.3", ""}}},
@@ -178,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(NuGet, EnumerateSource,
                                                      {}}));
 
 INSTANTIATE_TEST_SUITE_P(
-    PowerShell, EnumerateSource,
+    PowerShell, SourceListing,
     testing::Values(ListingCase{"enumerateCommonWindows",
                                 "Git 2.43.0 2024-01-15\r\n",
                                 {{"Git", "2.43.0", "2024-01-15"}}},
@@ -202,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Outside input: lines of separators only are cut and split without a record, and a line of
 // any length gives the parts its member needs and no more.
-TEST(EnumerateSource, LinesOfSeparatorsGiveOnlyTheirFirstParts) {
+TEST(SourceListing, LinesOfSeparatorsGiveOnlyTheirFirstParts) {
   const std::string feeds(1'000'000, '\n');
   const std::string bars = "tool|1.0" + std::string(1'000'000, '|');
   for (const SourceMember &source : sourceMembers()) {
@@ -222,7 +228,7 @@ TEST(EnumerateSource, LinesOfSeparatorsGiveOnlyTheirFirstParts) {
 
 // The parsed part of a listing is given back while the rest is read: every record of a listing
 // far longer than one step still comes out whole.
-TEST(EnumerateSource, ReadsEveryLineOfAListingLongerThanItKeeps) {
+TEST(SourceListing, ReadsEveryLineOfAListingLongerThanItKeeps) {
   std::string output;
   for (int index = 0; index < 400'000; ++index) {
     output += "Package." + std::to_string(index) + " " + std::to_string(index % 7) + ".0\r\n";

@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include "utf16_win.h"
+#include "utf8.h"
 
 #include <windows.h>
 
@@ -10,26 +11,12 @@
 namespace {
 
 // Small enough for every console host's single-call limit.
-constexpr size_t consoleChunkBytes = 8192;
+constexpr size_t kConsoleChunkBytes = 8192;
 
-bool isContinuationByte(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-// Moves a chunk end back to the start of a UTF-8 sequence so that no character
-// is split between two conversions. Stray continuation bytes (invalid input)
-// can run longer than a sequence; the cut is then made where it falls.
+// No character is split between two conversions.
 size_t chunkEnd(std::string_view text, size_t start) {
-  size_t end = std::min(text.size(), start + consoleChunkBytes);
-  if (end == text.size()) {
-    return end;
-  }
-  for (size_t back = 0; back <= 3 && end - back > start; ++back) {
-    if (!isContinuationByte(text[end - back])) {
-      return end - back;
-    }
-  }
-  return end;
+  const std::string_view rest = text.substr(start);
+  return start + utf8CutBefore(rest, std::min(rest.size(), kConsoleChunkBytes));
 }
 
 void writeConsole(HANDLE console, std::string_view text) {

@@ -55,3 +55,25 @@ inline std::size_t decodeUtf8Sequence(std::string_view text, char32_t &codePoint
   codePoint = value;
   return length;
 }
+
+inline bool isContinuationByte(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// Where to cut `text` so that the first piece ends at `limit` or just before it and no UTF-8
+// sequence is split: `limit` itself, or the start of the sequence that `limit` falls inside of.
+// Whether a byte begins a valid sequence depends on the bytes after it, so a piece cut here can
+// be read on its own. Where no lead byte is close enough (stray continuation bytes), or the
+// sequence would start the text, the cut stays at `limit`, so a piece is never empty.
+inline std::size_t utf8CutBefore(std::string_view text, std::size_t limit) {
+  constexpr std::size_t kLongestSequence = 4;
+  if (limit >= text.size() || !isContinuationByte(text[limit])) {
+    return limit;
+  }
+  for (std::size_t back = 1; back < kLongestSequence && back < limit; ++back) {
+    if (!isContinuationByte(text[limit - back])) {
+      return limit - back;
+    }
+  }
+  return limit;
+}

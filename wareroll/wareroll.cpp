@@ -3,6 +3,7 @@
 // is always 0, since a failing source costs only its log line and records.
 #include "platform.h"
 #include "report.h"
+#include "run_command.h"
 #include "sources.h"
 
 namespace {

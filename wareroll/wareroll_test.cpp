@@ -1,12 +1,13 @@
 // End to end: wareroll.exe runs as a child with a controlled PATH, PATHEXT and
 // current folder, against copies of fake_lister.exe named like the listing
 // programs, each answering with a fixture output and exit status.
-#include "process_win.h"
+#include "child_run_win.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,9 +25,9 @@ fs::path thisProgramFolder() {
   return fs::path(path).parent_path();
 }
 
-const fs::path buildFolder = thisProgramFolder();
-const fs::path warerollProgram = buildFolder / L"wareroll.exe";
-const fs::path fakeLister = buildFolder / L"fake_lister.exe";
+const fs::path kBuildFolder = thisProgramFolder();
+const fs::path kWarerollProgram = kBuildFolder / L"wareroll.exe";
+const fs::path kFakeLister = kBuildFolder / L"fake_lister.exe";
 
 std::string readFile(const fs::path &path) {
   std::ifstream file(path, std::ios::binary);
@@ -98,7 +99,7 @@ public:
   // Installs the fake as `folder\name.exe`, answering with `output` and `status`.
   void install(const fs::path &folder, const std::wstring &name, std::string_view output,
                int status = 0) const {
-    fs::copy_file(fakeLister, folder / (name + L".exe"));
+    fs::copy_file(kFakeLister, folder / (name + L".exe"));
     writeFile(folder / (name + L".out"), output);
     writeFile(folder / (name + L".status"), std::to_string(status));
   }
@@ -113,16 +114,16 @@ public:
 
   // wareroll.exe with `arguments` appended to its command line, PATH = bin,
   // the current folder = work.
-  ProcessOutcome run(const std::string &arguments = "") const {
+  std::expected<ChildRun, std::string> run(const std::wstring &arguments = L"") const {
     ScopedVariable path(L"PATH", bin().wstring());
     ScopedVariable pathExtensions(L"PATHEXT", L".COM;.EXE;.BAT;.CMD");
     ScopedVariable noCurrentFolder(L"NoDefaultCurrentDirectoryInExePath", std::nullopt);
     ScopedCurrentFolder folder(work());
-    std::string commandLine = "wareroll";
+    std::wstring commandLine = L"wareroll";
     if (!arguments.empty()) {
-      commandLine += " " + arguments;
+      commandLine += L" " + arguments;
     }
-    return runProcess(utf16ToUtf8(warerollProgram.wstring()), commandLine);
+    return runChild(kWarerollProgram.wstring(), commandLine);
   }
 
 private:
@@ -132,32 +133,32 @@ private:
 
 // The fixture outputs of a machine with all six listing programs, as their
 // real counterparts print them: CR LF line ends, headings, ruler lines.
-constexpr std::string_view wingetOutput = "Name      Id              Version  Source\r\n"
-                                          "-----------------------------------------\r\n"
-                                          "Git       Git.Git         2.43.0   winget\r\n"
-                                          "Say\"hi\"\\ C:\\Tools\\x/y   1.0      winget\r\n"
-                                          "Line\xE2\x80\xA8Sep Id     1.0      winget\r\n"
-                                          "too few\r\n";
-constexpr std::string_view chocoOutput = "Chocolatey v2.2.2\r\n"
-                                         "git|2.43.0\r\n"
-                                         "Tools<&>|1.0\r\n"
-                                         "tab\there|3\r\n"
-                                         "2 packages installed.\r\n";
-constexpr std::string_view scoopOutput = "Installed apps:\r\n"
-                                         "\r\n"
-                                         "Name Version Source\r\n"
-                                         "7zip 23.01   main\r\n";
-constexpr std::string_view productOutput =
+constexpr std::string_view kWingetOutput = "Name      Id              Version  Source\r\n"
+                                           "-----------------------------------------\r\n"
+                                           "Git       Git.Git         2.43.0   winget\r\n"
+                                           "Say\"hi\"\\ C:\\Tools\\x/y   1.0      winget\r\n"
+                                           "Line\xE2\x80\xA8Sep Id     1.0      winget\r\n"
+                                           "too few\r\n";
+constexpr std::string_view kChocoOutput = "Chocolatey v2.2.2\r\n"
+                                          "git|2.43.0\r\n"
+                                          "Tools<&>|1.0\r\n"
+                                          "tab\there|3\r\n"
+                                          "2 packages installed.\r\n";
+constexpr std::string_view kScoopOutput = "Installed apps:\r\n"
+                                          "\r\n"
+                                          "Name Version Source\r\n"
+                                          "7zip 23.01   main\r\n";
+constexpr std::string_view kProductOutput =
     "\r\n"
     "Name         Version InstallDate\r\n"
     "Caf\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC 1.2.3   2024-02-29\r\n"
     "Visual C++ 14.0 20240115\r\n";
-constexpr std::string_view appxOutput =
+constexpr std::string_view kAppxOutput =
     "Microsoft.WindowsStore Microsoft.WindowsStore_22312.1401.5.0_x64__8wekyb3d8bbwe "
     "2024-01-15\r\n";
-constexpr std::string_view nugetOutput = "Newtonsoft.Json 13.0.3\r\n"
-                                         "Bad\xE9"
-                                         "Byte\t6.8.0\r\n";
+constexpr std::string_view kNugetOutput = "Newtonsoft.Json 13.0.3\r\n"
+                                          "Bad\xE9"
+                                          "Byte\t6.8.0\r\n";
 
 std::string record(std::string_view source, std::string_view name, std::string_view version,
                    std::string_view installDate) {
@@ -171,22 +172,22 @@ std::string record(std::string_view source, std::string_view name, std::string_v
 }
 
 // Record texts as the report writes them, escapes included.
-const std::vector<std::string> wingetRecords = {
+const std::vector<std::string> kWingetRecords = {
     record("winget", "Name", "Id", ""),
     record("winget", "Git", "Git.Git", ""),
     record("winget", "Say\\\"hi\\\"\\\\", "C:\\\\Tools\\\\x/y", ""),
     record("winget", "Line\\u2028Sep", "Id", ""),
 };
-const std::vector<std::string> chocolateyRecords = {
+const std::vector<std::string> kChocolateyRecords = {
     record("chocolatey", "git", "2.43.0\\r", ""),
     record("chocolatey", "Tools\\u003c\\u0026\\u003e", "1.0\\r", ""),
     record("chocolatey", "tab\\there", "3\\r", ""),
 };
-const std::vector<std::string> scoopRecords = {
+const std::vector<std::string> kScoopRecords = {
     record("scoop", "Name", "Version", ""),
     record("scoop", "7zip", "23.01", ""),
 };
-const std::vector<std::string> otherRecords = {
+const std::vector<std::string> kOtherRecords = {
     record("common windows installation", "Name", "Version", ""),
     record("common windows installation", "Caf\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC", "1.2.3",
            "2024-02-29"),
@@ -210,13 +211,13 @@ std::string report(const std::vector<std::vector<std::string>> &groups) {
 }
 
 void installAllSix(const Machine &machine) {
-  machine.install(L"winget", wingetOutput);
-  machine.install(L"choco", chocoOutput);
-  machine.install(L"scoop", scoopOutput);
+  machine.install(L"winget", kWingetOutput);
+  machine.install(L"choco", kChocoOutput);
+  machine.install(L"scoop", kScoopOutput);
   machine.install(L"powershell", "");
-  writeFile(machine.bin() / L"powershell.1.out", productOutput);
-  writeFile(machine.bin() / L"powershell.2.out", appxOutput);
-  machine.install(L"nuget", nugetOutput);
+  writeFile(machine.bin() / L"powershell.1.out", kProductOutput);
+  writeFile(machine.bin() / L"powershell.2.out", kAppxOutput);
+  machine.install(L"nuget", kNugetOutput);
 }
 
 bool isDigit(char c) {
@@ -226,7 +227,7 @@ bool isDigit(char c) {
 // Every line of `standardError` is a log line "YYYY/MM/DD HH:MM:SS message",
 // and the messages are `messages`, in order.
 void expectLogLines(const std::string &standardError, const std::vector<std::string> &messages) {
-  constexpr std::string_view stampShape = "dddd/dd/dd dd:dd:dd ";
+  constexpr std::string_view kStampShape = "dddd/dd/dd dd:dd:dd ";
   std::vector<std::string> lines;
   size_t start = 0;
   for (size_t end; (end = standardError.find('\n', start)) != std::string::npos; start = end + 1) {
@@ -236,11 +237,11 @@ void expectLogLines(const std::string &standardError, const std::vector<std::str
   ASSERT_EQ(lines.size(), messages.size()) << standardError;
   for (size_t index = 0; index < lines.size(); ++index) {
     const std::string &line = lines[index];
-    ASSERT_GT(line.size(), stampShape.size()) << line;
-    for (size_t at = 0; at < stampShape.size(); ++at) {
-      EXPECT_TRUE(stampShape[at] == 'd' ? isDigit(line[at]) : line[at] == stampShape[at]) << line;
+    ASSERT_GT(line.size(), kStampShape.size()) << line;
+    for (size_t at = 0; at < kStampShape.size(); ++at) {
+      EXPECT_TRUE(kStampShape[at] == 'd' ? isDigit(line[at]) : line[at] == kStampShape[at]) << line;
     }
-    EXPECT_EQ(line.substr(stampShape.size()), messages[index]);
+    EXPECT_EQ(line.substr(kStampShape.size()), messages[index]);
   }
 }
 
@@ -249,7 +250,7 @@ std::string notFound(std::string_view logMessage, std::string_view program) {
          "\": executable file not found in %PATH%";
 }
 
-const std::vector<std::string> nothingFound = {
+const std::vector<std::string> kNothingFound = {
     notFound("Error enumerating Winget packages:", "winget"),
     notFound("Error enumerating Chocolatey packages:", "choco"),
     notFound("Error enumerating Scoop packages:", "scoop"),
@@ -260,35 +261,36 @@ const std::vector<std::string> nothingFound = {
 
 TEST(Wareroll, WithoutListingProgramsReportsNullAndOneLineEach) {
   Machine machine;
-  ProcessOutcome run = machine.run();
-  ASSERT_TRUE(run.started) << run.startError;
-  EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput.view(), "null\n");
-  expectLogLines(run.standardError, nothingFound);
+  const std::expected<ChildRun, std::string> run = machine.run();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exitCode, 0u);
+  EXPECT_EQ(run->standardOutput, "null\n");
+  expectLogLines(run->standardError, kNothingFound);
 }
 
 TEST(Wareroll, NeverStartsAProgramFoundOnlyInTheCurrentFolder) {
   Machine machine;
-  machine.install(machine.work(), L"winget", wingetOutput);
-  ProcessOutcome run = machine.run();
-  EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput.view(), "null\n");
-  std::vector<std::string> messages = nothingFound;
+  machine.install(machine.work(), L"winget", kWingetOutput);
+  const std::expected<ChildRun, std::string> run = machine.run();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exitCode, 0u);
+  EXPECT_EQ(run->standardOutput, "null\n");
+  std::vector<std::string> messages = kNothingFound;
   messages[0] = "Error enumerating Winget packages: exec: \"winget\": cannot run executable found "
                 "relative to current directory";
-  expectLogLines(run.standardError, messages);
+  expectLogLines(run->standardError, messages);
   EXPECT_FALSE(fs::exists(machine.work() / L"winget.args"));
 }
 
 TEST(Wareroll, ReportsAllSixSourcesInOrderWithTheirExactCommandLines) {
   Machine machine;
   installAllSix(machine);
-  ProcessOutcome run = machine.run();
-  ASSERT_TRUE(run.started) << run.startError;
-  EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput.view(),
-            report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
-  EXPECT_EQ(run.standardError, "");
+  const std::expected<ChildRun, std::string> run = machine.run();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exitCode, 0u);
+  EXPECT_EQ(run->standardOutput,
+            report({kWingetRecords, kChocolateyRecords, kScoopRecords, kOtherRecords}));
+  EXPECT_EQ(run->standardError, "");
 
   EXPECT_EQ(machine.startsOf(L"winget"), "winget list --source winget\n");
   EXPECT_EQ(machine.startsOf(L"choco"), "choco list --local-only\n");
@@ -301,14 +303,15 @@ TEST(Wareroll, ReportsAllSixSourcesInOrderWithTheirExactCommandLines) {
 }
 
 TEST(Wareroll, IgnoresItsArguments) {
-  for (const char *arguments : {"--help", "list -x \"a b\" /?", "\"\""}) {
+  for (const wchar_t *arguments : {L"--help", L"list -x \"a b\" /?", L"\"\""}) {
     Machine machine;
     installAllSix(machine);
-    ProcessOutcome run = machine.run(arguments);
-    EXPECT_EQ(run.exitCode, 0u) << run.startError;
-    EXPECT_EQ(run.standardOutput.view(),
-              report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
-    EXPECT_EQ(run.standardError, "");
+    const std::expected<ChildRun, std::string> run = machine.run(arguments);
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->exitCode, 0u);
+    EXPECT_EQ(run->standardOutput,
+              report({kWingetRecords, kChocolateyRecords, kScoopRecords, kOtherRecords}));
+    EXPECT_EQ(run->standardError, "");
     EXPECT_EQ(machine.startsOf(L"scoop"), "scoop list\n");
   }
 }
@@ -317,10 +320,11 @@ TEST(Wareroll, AFailingSourceCostsOnlyItsOwnRecords) {
   Machine machine;
   installAllSix(machine);
   writeFile(machine.bin() / L"scoop.status", "3");
-  ProcessOutcome run = machine.run();
-  EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput.view(), report({wingetRecords, chocolateyRecords, otherRecords}));
-  expectLogLines(run.standardError, {"Error enumerating Scoop packages: exit status 3"});
+  const std::expected<ChildRun, std::string> run = machine.run();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exitCode, 0u);
+  EXPECT_EQ(run->standardOutput, report({kWingetRecords, kChocolateyRecords, kOtherRecords}));
+  expectLogLines(run->standardError, {"Error enumerating Scoop packages: exit status 3"});
 }
 
 // Package managers often install a batch shim rather than an exe. The shim is
@@ -330,20 +334,20 @@ TEST(Wareroll, RunsABatchShimFoundThroughPathext) {
     Machine machine;
     installAllSix(machine);
     fs::remove(machine.bin() / L"scoop.exe");
-    machine.install(L"scoop-app", scoopOutput, status);
+    machine.install(L"scoop-app", kScoopOutput, status);
     writeFile(machine.bin() / L"scoop.cmd", "@\"%~dp0scoop-app.exe\" %*\r\n");
-    ProcessOutcome run = machine.run();
-    EXPECT_EQ(run.exitCode, 0u) << run.startError;
+    const std::expected<ChildRun, std::string> run = machine.run();
+    ASSERT_TRUE(run) << run.error();
+    EXPECT_EQ(run->exitCode, 0u);
     EXPECT_EQ(machine.startsOf(L"scoop-app"),
               "\"" + (machine.bin() / L"scoop-app.exe").string() + "\" list\n");
     if (status == 0) {
-      EXPECT_EQ(run.standardOutput.view(),
-                report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
-      EXPECT_EQ(run.standardError, "");
+      EXPECT_EQ(run->standardOutput,
+                report({kWingetRecords, kChocolateyRecords, kScoopRecords, kOtherRecords}));
+      EXPECT_EQ(run->standardError, "");
     } else {
-      EXPECT_EQ(run.standardOutput.view(),
-                report({wingetRecords, chocolateyRecords, otherRecords}));
-      expectLogLines(run.standardError, {"Error enumerating Scoop packages: exit status 4"});
+      EXPECT_EQ(run->standardOutput, report({kWingetRecords, kChocolateyRecords, kOtherRecords}));
+      expectLogLines(run->standardError, {"Error enumerating Scoop packages: exit status 4"});
     }
   }
 }
@@ -356,16 +360,17 @@ TEST(Wareroll, APowerShellBatchFileGetsThePipeAsAWord) {
   installAllSix(machine);
   fs::remove(machine.bin() / L"powershell.exe");
   machine.install(L"powershell-app", "");
-  writeFile(machine.bin() / L"powershell-app.1.out", productOutput);
-  writeFile(machine.bin() / L"powershell-app.2.out", appxOutput);
+  writeFile(machine.bin() / L"powershell-app.1.out", kProductOutput);
+  writeFile(machine.bin() / L"powershell-app.2.out", kAppxOutput);
   writeFile(machine.bin() / L"powershell.cmd", "@\"%~dp0powershell-app.exe\" %*\r\n");
   machine.install(machine.work(), L"Select-Object", "");
   machine.install(L"Select-Object", "");
-  ProcessOutcome run = machine.run();
-  EXPECT_EQ(run.exitCode, 0u) << run.startError;
-  EXPECT_EQ(run.standardOutput.view(),
-            report({wingetRecords, chocolateyRecords, scoopRecords, otherRecords}));
-  EXPECT_EQ(run.standardError, "");
+  const std::expected<ChildRun, std::string> run = machine.run();
+  ASSERT_TRUE(run) << run.error();
+  EXPECT_EQ(run->exitCode, 0u);
+  EXPECT_EQ(run->standardOutput,
+            report({kWingetRecords, kChocolateyRecords, kScoopRecords, kOtherRecords}));
+  EXPECT_EQ(run->standardError, "");
   const std::string app = "\"" + (machine.bin() / L"powershell-app.exe").string() + "\"";
   EXPECT_EQ(
       machine.startsOf(L"powershell-app"),
@@ -393,7 +398,7 @@ std::pair<DWORD, std::string> runWithStandardOutput(const Machine &machine, HAND
   ScopedCurrentFolder folder(machine.work());
   std::wstring commandLine = L"wareroll";
   DWORD exitCode = 0xFFFFFFFF;
-  if (CreateProcessW(warerollProgram.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+  if (CreateProcessW(kWarerollProgram.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                      nullptr, nullptr, &startup, &process)) {
     WaitForSingleObject(process.hProcess, INFINITE);
     GetExitCodeProcess(process.hProcess, &exitCode);
@@ -408,7 +413,7 @@ TEST(Wareroll, CompletesWhenStandardOutputIsClosed) {
   Machine machine;
   installAllSix(machine);
   fs::remove(machine.bin() / L"nuget.exe");
-  const std::vector<std::string> messages = {nothingFound[4]};
+  const std::vector<std::string> messages = {kNothingFound[4]};
 
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE reader = nullptr;

@@ -6,7 +6,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(Wtf8Test, WritesUtf8AndLoneSurrogatesAsTheirValues) {
+TEST(Wtf8, WritesUtf8AndLoneSurrogatesAsTheirValues) {
   struct Case {
     std::u16string utf16;
     std::string wtf8;
@@ -28,7 +28,7 @@ TEST(Wtf8Test, WritesUtf8AndLoneSurrogatesAsTheirValues) {
   }
 }
 
-TEST(Wtf8Test, ReadsABrokenByteAsTheReplacementCharacter) {
+TEST(Wtf8, ReadsABrokenByteAsTheReplacementCharacter) {
   struct Case {
     std::string bytes;
     std::u16string utf16;
@@ -48,7 +48,7 @@ TEST(Wtf8Test, ReadsABrokenByteAsTheReplacementCharacter) {
     EXPECT_EQ(utf16FromWtf8(c.bytes), c.utf16) << c.bytes;
 }
 
-TEST(Wtf8Test, EveryCodeUnitComesBack) {
+TEST(Wtf8, EveryCodeUnitComesBack) {
   std::u16string all;
   for (char32_t unit = 0; unit <= 0xFFFF; ++unit)
     all += static_cast<char16_t>(unit);

@@ -1,0 +1,20 @@
+#pragma once
+
+// A program run to its end with both output streams captured whole, for the tests that check
+// what the program writes on each. Windows only.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+
+struct ChildRun {
+  std::uint32_t exitCode = 0;
+  std::string standardOutput;
+  std::string standardError;
+};
+
+// Starts `program` (a full path) with `commandLine`, standard input from NUL, this process's
+// environment and current folder, and waits for its end; the error names the call that failed
+// when it cannot be started.
+std::expected<ChildRun, std::string> runChild(const std::wstring &program,
+                                              const std::wstring &commandLine);
