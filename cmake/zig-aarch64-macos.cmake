@@ -22,7 +22,7 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZIG_PROGRAM ZIG_WRAPPER_DIR)
 set(zig_cache "${ZIG_WRAPPER_DIR}/cache")
 # tool name : zig's command (none: a tool that does nothing)
 set(zig_tools "cc:cc -target aarch64-macos" "c++:c++ -target aarch64-macos" "ar:ar" "ranlib:ranlib"
-              # CMake wants one to rewrite install names; single-file programs have none to rewrite.
+              # CMake wants one to rewrite install names; nothing here links a library of its own.
               "install_name_tool:")
 foreach(entry IN LISTS zig_tools)
   string(FIND "${entry}" ":" colon)
