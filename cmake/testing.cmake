@@ -35,6 +35,7 @@ else()
 endif()
 
 if(CMAKE_CROSSCOMPILING AND WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/wine.cmake)
   # Every Windows test needs an initialised Wine prefix; creating it once up
   # front keeps Wine's first-run messages out of the tests and avoids races.
   # Started the way ctest starts every Windows test program; wineboot's result is left to them.

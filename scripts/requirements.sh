@@ -12,7 +12,7 @@ requirements=(
   # final concepts, which clang has from 19 on.
   "clang++-19 clang-19"
   "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
-  # The names and folders that cmake/mingw-w64-x86_64.cmake searches.
+  # The names and folders that cmake/wine.cmake searches.
   "wine64|wine|/usr/lib/wine/wine64|/usr/lib/wine64/wine64 wine64"
   "/usr/src/googletest/CMakeLists.txt googletest"
   "/usr/include/openssl/evp.h libssl-dev"

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# Wine as the windows preset starts it (cmake/mingw-w64-x86_64.cmake), so that
+# Wine as the windows preset starts it (cmake/wine.cmake), so that
 # the scripts run the same Wine, the same way, as ctest. Sourced after
 # `cmake --preset windows`.
 # usage: find_wine BUILD_DIR   sets the array wine (the command that starts a

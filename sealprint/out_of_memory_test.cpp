@@ -26,6 +26,9 @@ ProgramRun run(const fs::path &folder, const std::vector<std::string> &args, rli
 } // namespace
 
 TEST(OutOfMemory, EndsWithOneErrorLineWhereverTheMemoryRunsOut) {
+  if (const std::string reason = addressSpaceLimitUnavailable(); !reason.empty()) {
+    GTEST_SKIP() << reason;
+  }
   char folderTemplate[] = "/tmp/out_of_memory_test.XXXXXX";
   ASSERT_NE(mkdtemp(folderTemplate), nullptr);
   const fs::path folder = folderTemplate;

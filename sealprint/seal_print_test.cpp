@@ -50,9 +50,11 @@ std::string randomBytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
-// The digest by a program that shares no code with ours.
+// The digest by a program that shares no code with ours: GNU's sha256sum, or on macOS, which
+// may lack it, the shasum that comes with the system.
 std::string independentDigest(const std::string &path) {
-  std::string command = "sha256sum < '" + path + "'";
+  std::string command = "{ if command -v sha256sum >/dev/null; then sha256sum; else shasum -a 256; "
+                        "fi; } < '" + path + "'";
   FILE *pipe = popen(command.c_str(), "r");
   EXPECT_NE(pipe, nullptr);
   char digest[65] = {};

@@ -1,12 +1,14 @@
 #include "program_run.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -56,6 +58,36 @@ namespace {
 }
 
 } // namespace
+
+std::string addressSpaceLimitUnavailable() {
+  // Tried in a child, which reports by its status, so that this process keeps its own limits.
+  constexpr int kHolds = 0, kIgnored = 1, kRefused = 2; // kRefused + errno when refused
+  const pid_t child = fork();
+  if (child == 0) {
+    constexpr rlim_t kLimit = rlim_t{64} << 20;
+    const rlimit limit{kLimit, kLimit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) {
+      _exit(kRefused + errno);
+    }
+    const std::size_t size = std::size_t{1} << 30;
+    void *memory = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    _exit(memory == MAP_FAILED ? kHolds : kIgnored);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return "could not try an address-space limit in a child process";
+  }
+  const int outcome = WEXITSTATUS(status);
+  if (outcome == kHolds) {
+    return "";
+  }
+  if (outcome == kIgnored) {
+    return "this system accepts an address-space limit (RLIMIT_AS) and then ignores it, as macOS "
+           "before 12 does";
+  }
+  return std::string("this system refuses an address-space limit (setrlimit RLIMIT_AS: ") +
+         std::strerror(outcome - kRefused) + "), as macOS 12 and later do";
+}
 
 ProgramRun runProgram(const fs::path &program, const std::vector<std::string> &args,
                       const fs::path &workFolder, const fs::path &scratch, RunSettings settings) {

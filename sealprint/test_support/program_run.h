@@ -28,6 +28,10 @@ inline constexpr int kSetupFailed = 127;
 std::string readFile(const std::filesystem::path &path);
 void writeFile(const std::filesystem::path &path, const std::string &content);
 
+// Why an address-space limit cannot make a program run short of memory here, or "" when it can:
+// macOS 12 and later refuse RLIMIT_AS, and older releases accept it and then ignore it.
+std::string addressSpaceLimitUnavailable();
+
 // Runs `program` with `args` in `workFolder`; its streams pass through files in `scratch`. For a
 // closed pipe the child starts with the broken-pipe signal ignored and blocked, so only the
 // program itself can make it deadly again.
