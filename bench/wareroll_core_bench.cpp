@@ -57,8 +57,9 @@ std::string commonWindowsListing() {
                                        "Tools&More",
                                        "<Kit>",
                                        "Say\"Hi\"",
-                                       "Bad\xE9"
-                                       "Byte",
+                                       // One literal, split so that the B is no hex digit.
+                                       ("Bad\xE9"
+                                        "Byte"),
                                        "Path\\To",
                                        "Plain",
                                        "Esc\x1B"};
@@ -72,8 +73,8 @@ std::string commonWindowsListing() {
 
 std::uint64_t fnv1a(std::string_view text) {
   std::uint64_t hash = 1469598103934665603ULL;
-  for (unsigned char byte : text) {
-    hash = (hash ^ byte) * 1099511628211ULL;
+  for (const char byte : text) {
+    hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
   }
   return hash;
 }
