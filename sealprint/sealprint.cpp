@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,13 +54,14 @@ int runChecksum(const RunRequest &request) {
     writeAll(kStandardError, "Error: file " + request.filePath + " does not exist\n");
     return 1;
   }
-  const CalculationResult result = request.sorted ? CalculateSealPrintSorted(request.filePath)
-                                                  : CalculateSealPrint(request.filePath);
-  if (result.error) {
-    writeAll(kStandardError, "Error: " + result.error->text() + "\n");
+  const std::expected<std::string, CalculationError> checksum =
+      request.sorted ? CalculateSealPrintSorted(request.filePath)
+                     : CalculateSealPrint(request.filePath);
+  if (!checksum) {
+    writeAll(kStandardError, "Error: " + checksum.error().text() + "\n");
     return 1;
   }
-  writeAll(kStandardOutput, result.checksum + "\n");
+  writeAll(kStandardOutput, *checksum + "\n");
   return 0;
 }
 
