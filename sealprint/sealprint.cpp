@@ -74,7 +74,9 @@ int runChecksum(const RunRequest &request) {
 } // namespace
 
 // The program's own allocation functions rather than a new-handler, so that the tables built
-// before main are covered too. The array and no-throw forms come here by default.
+// before main are covered too (out_of_memory_test holds it to that). Not kept for speed:
+// bench/sealprint.sh on 4 KiB gave 0.63-0.67 of sha256sum with them and 0.69-0.70 with a
+// new-handler, within its noise. The array and no-throw forms come here by default.
 void *operator new(std::size_t size) {
   if (void *memory = std::malloc(size == 0 ? 1 : size)) {
     return memory;
