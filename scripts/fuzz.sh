@@ -15,10 +15,14 @@ for fuzzer in "${fuzzers[@]}"; do
   program=$(basename "$(dirname "$fuzzer")")
   corpus="$build/corpus/$name"
   finds="$build/finds/$name"
-  seeds="$source_root/$program/fuzz_regressions/$name"
   mkdir -p "$corpus" "$finds"
   # libFuzzer writes new inputs into the first folder only.
-  "$fuzzer" -max_total_time="$seconds" -max_len=4096 -artifact_prefix="$finds/" "$corpus" "$seeds" \
+  folders=("$corpus")
+  seeds="$source_root/$program/fuzz_regressions/$name"
+  if [[ -d $seeds ]]; then
+    folders+=("$seeds")
+  fi
+  "$fuzzer" -max_total_time="$seconds" -max_len=4096 -artifact_prefix="$finds/" "${folders[@]}" \
     >"$build/$name.log" 2>&1 &
   pids+=("$!:$name")
 done

@@ -22,13 +22,15 @@ Outcome parseCommandLine(const std::vector<std::string> &args);
 // when it names a reserved command; errors are passed over.
 std::optional<std::size_t> reservedWordIndex(std::span<const std::string> args);
 
-// What the parser has read so far: each option's value, in the order of kOptions, and the
-// positional words.
+// One option's value as the parser has read it.
 struct OptionValue {
   bool given = false; // the first occurrence of a list replaces the default, later ones append
   bool flag = false;
   std::vector<std::string> list;
 };
+
+// What the parser has read so far: each option's value, in the order of kOptions, and the
+// positional words.
 struct ParseState {
   std::array<OptionValue, std::size(kOptions)> values;
   std::vector<std::string> positionals;

@@ -14,7 +14,7 @@
 #include "argument_scanner.h"
 #include "arguments.h"
 #include "completion.h"
-#include "fuzz_words.h"
+#include "test_support/fuzz_words.h"
 
 namespace {
 
