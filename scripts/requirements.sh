@@ -8,7 +8,8 @@ requirements=(
   "cmake cmake"
   "ninja ninja-build"
   "g++ g++"
-  "clang++ clang"
+  # The fuzz preset's compiler: Debian 12's default clang (14) cannot compile libstdc++'s <expected>.
+  "clang++-19 clang-19"
   "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
   # The names and folders that cmake/mingw-w64-x86_64.cmake searches.
   "wine64|wine|/usr/lib/wine/wine64|/usr/lib/wine64/wine64 wine64"
@@ -35,9 +36,10 @@ requirements=(
 # libFuzzer's runtime for the clang that the fuzz preset uses; it ships apart from clang.
 # Prints where it must be; fails when it is not there.
 fuzzer_runtime() {
-  command -v clang++ >/dev/null || { echo "no clang++"; return 1; }
+  command -v clang++-19 >/dev/null || { echo "no clang++-19"; return 1; }
   local runtime
-  runtime="$(clang++ -print-runtime-dir)/libclang_rt.fuzzer-x86_64.a"
+  # Debian's clang 19 keeps its runtimes in the older per-system layout, not its runtime folder.
+  runtime="$(clang++-19 -print-resource-dir)/lib/linux/libclang_rt.fuzzer-x86_64.a"
   echo "$runtime"
   [[ -e $runtime ]]
 }
@@ -65,7 +67,7 @@ install_requirements() {
     done
     [[ $found ]] || missing+=("$package")
   done
-  fuzzer_runtime >/dev/null || missing+=(libclang-rt-dev)
+  fuzzer_runtime >/dev/null || missing+=(libclang-rt-19-dev)
   ((${#missing[@]})) || return 0
   echo "installing missing packages: ${missing[*]}"
   # apt's chatter is shown only when it fails.

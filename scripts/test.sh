@@ -33,5 +33,5 @@ if runtime=$(fuzzer_runtime); then
   cmake --build --preset fuzz
   scripts/fuzz.sh build/fuzz "${FUZZ_SECONDS:-30}"
 else
-  echo "fuzz: SKIPPED, libFuzzer's runtime is missing: $runtime (Debian: apt-get install libclang-rt-dev)" >&2
+  echo "fuzz: SKIPPED, libFuzzer's runtime is missing: $runtime (Debian: apt-get install libclang-rt-19-dev)" >&2
 fi
