@@ -13,7 +13,8 @@ file(GLOB FUZZER_HEADER_HINTS LIST_DIRECTORIES true /usr/lib/llvm-*/lib/clang/*/
 find_path(FUZZER_HEADER_DIR fuzzer/FuzzedDataProvider.h HINTS ${FUZZER_HEADER_HINTS})
 set(FUZZER_HEADER_COPY ${CMAKE_BINARY_DIR}/fuzzer_header)
 if(FUZZER_HEADER_DIR)
-  file(COPY ${FUZZER_HEADER_DIR}/fuzzer/FuzzedDataProvider.h DESTINATION ${FUZZER_HEADER_COPY}/fuzzer)
+  file(COPY ${FUZZER_HEADER_DIR}/fuzzer/FuzzedDataProvider.h
+       DESTINATION ${FUZZER_HEADER_COPY}/fuzzer)
 endif()
 
 # add_fuzz_regressions(fuzzer SOURCES sources... [LIBRARIES libraries...] [REQUIRES variables...])

@@ -9,7 +9,7 @@
 // quoting of RFC 4180.
 
 // The fields of the record, or "parse error on line %d, column %d: ..." when it is not well
-// formed. Empty lines before the record are skipped; a text with no record at all gives no field, like
-// the empty text. Lines and columns count from 1, columns in bytes on the line where the fault
-// lies; a quoted field may run over several lines.
+// formed. Empty lines before the record are skipped; a text with no record at all gives no
+// field, like the empty text. Lines and columns count from 1, columns in bytes on the line where
+// the fault lies; a quoted field may run over several lines.
 std::expected<std::vector<std::string>, std::string> readListValue(std::string_view value);

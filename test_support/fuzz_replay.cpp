@@ -36,13 +36,15 @@ int main(int argc, char **argv) {
     for (const std::filesystem::path &input : inputs) {
       std::printf("%s\n", input.string().c_str());
       std::fflush(stdout);
-      const std::size_t size = std::filesystem::file_size(input, error);
-      // Exactly the input's size and never null, as libFuzzer hands it over, so that a read
-      // past the end meets no neighbour's bytes under a sanitizer.
+      const auto size = static_cast<std::size_t>(std::filesystem::file_size(input, error));
+      if (error) {
+        std::fprintf(stderr, "cannot read %s\n", input.string().c_str());
+        return 2;
+      }
+      // A block of exactly the input's size and never null, as libFuzzer hands it over.
       const std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[size]);
       std::ifstream file(input, std::ios::binary);
-      if (error || !file.read(reinterpret_cast<char *>(data.get()),
-                              static_cast<std::streamsize>(size))) {
+      if (!file.read(reinterpret_cast<char *>(data.get()), static_cast<std::streamsize>(size))) {
         std::fprintf(stderr, "cannot read %s\n", input.string().c_str());
         return 2;
       }

@@ -26,7 +26,8 @@ names = [match.group(2) for match in row.finditer(text)]
 
 program = "#include <errno.h>\n#include <stdio.h>\n#include <string.h>\nint main(void) {\n"
 for name in names:
-    program += f'#ifdef {name}\n  printf("{name}\\t%d\\t%s\\n", {name}, strerror({name}));\n#endif\n'
+    line = f'printf("{name}\\t%d\\t%s\\n", {name}, strerror({name}));'
+    program += f"#ifdef {name}\n  {line}\n#endif\n"
 program += "  return 0;\n}\n"
 with tempfile.TemporaryDirectory() as folder:
     (pathlib.Path(folder) / "reasons.c").write_text(program)
