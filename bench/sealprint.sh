@@ -3,7 +3,8 @@
 # (where starting the program costs more than hashing), 1 GiB and 4 GiB; the tools run in turn
 # within each round, and each ratio is the median of the round-by-round ratios. For the large
 # files it also shows the floor: the time one core needs to hash the bytes alone, at the rate of
-# `openssl speed`. Then reads sealprint's peak resident memory on each file and on an empty one.
+# `openssl speed`. Then reads sealprint's peak resident memory and minor page faults on each file
+# and on an empty one.
 #
 # usage: bench/sealprint.sh [SEALPRINT]   (default: the native preset's build)
 #        SMALL_RUNS=400 LARGE_RUNS=7 HUGE_RUNS=5 DIR=/tmp   (HUGE_RUNS=0 skips 4 GiB)
@@ -63,15 +64,14 @@ def run(command):
     done = subprocess.run(command, stdout=subprocess.PIPE, check=True)
     return time.perf_counter() - start, done.stdout.decode()
 
-def peakKiB(command):
-    """Peak resident KiB, read by GNU time: a forking parent much smaller than this
-    interpreter, whose pages a child would otherwise count until its exec."""
-    if not os.path.exists("/usr/bin/time"):
-        return None
+def peakAndFaults(command):
+    """Peak resident KiB and minor page faults, read by GNU time: a forking parent much smaller
+    than this interpreter, whose pages a child would otherwise count until its exec."""
     with tempfile.NamedTemporaryFile("r") as report:
-        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *command],
+        subprocess.run(["/usr/bin/time", "-f", "%M %R", "-o", report.name, *command],
                        stdout=subprocess.DEVNULL, check=True)
-        return int(report.read().split()[-1])
+        peak, faults = report.read().split()[-2:]
+        return int(peak), int(faults)
 
 def digest(tool, text):
     return text.split("= ")[-1].strip() if tool == "openssl dgst" else text.split()[0]
@@ -105,12 +105,14 @@ for name, path, rounds in cases:
               f" of openssl dgst; sealprint at {statistics.median(walls['sealprint']) / floor:.3f} of it")
 
 if not os.path.exists("/usr/bin/time"):
-    print("peak resident memory: not measured (needs /usr/bin/time)")
+    print("peak resident memory and page faults: not measured (needs /usr/bin/time)")
 else:
     with tempfile.NamedTemporaryFile() as empty:
-        peaks = {"empty": peakKiB([program, empty.name])}
-        peaks.update({name: peakKiB([program, path]) for name, path, _ in cases})
-    shown = ", ".join(f"{kib / 1024:.1f} MiB on {name}" for name, kib in peaks.items())
-    verdict = "met" if max(peaks.values()) <= 16 * 1024 else "missed"
+        readings = {"empty": peakAndFaults([program, empty.name])}
+        readings.update({name: peakAndFaults([program, path]) for name, path, _ in cases})
+    shown = ", ".join(f"{kib / 1024:.1f} MiB on {name}" for name, (kib, _) in readings.items())
+    verdict = "met" if max(kib for kib, _ in readings.values()) <= 16 * 1024 else "missed"
     print(f"peak resident memory of sealprint: {shown}  (target <= 16 MiB: {verdict})")
+    shown = ", ".join(f"{faults} on {name}" for name, (_, faults) in readings.items())
+    print(f"minor page faults of sealprint: {shown}")
 EOF

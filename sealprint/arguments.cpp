@@ -1,16 +1,10 @@
 #include "arguments.h"
 
 #include <algorithm>
-#include <array>
-#include <cstddef>
 #include <iterator>
-#include <optional>
-#include <string_view>
 
-#include "argument_scanner.h"
 #include "completion.h"
 #include "list_reader.h"
-#include "options.h"
 #include "quoting.h"
 
 // Written by hand: the grammar, the boolean reader and every text are fixed byte for byte.
@@ -22,8 +16,8 @@ constexpr std::string_view kShortDescription = "Calculate SHA256 checksum of tar
 constexpr std::size_t kExpectedPositionalCount = 1;
 
 using Arguments = std::vector<std::string>;
-// An error text of the parser; empty when the step succeeded.
-using ParseError = std::optional<std::string>;
+// Nothing, or the error text that ends the parsing.
+using ParseStep = std::expected<void, std::string>;
 
 std::size_t optionIndex(const OptionDefinition &option) {
   return static_cast<std::size_t>(&option - std::begin(kOptions));
@@ -53,19 +47,6 @@ std::string booleanReaderMessage(std::string_view text) {
 
 // --- the options' storage ------------------------------------------------------------------
 
-struct OptionValue {
-  bool given = false; // the first occurrence of a list replaces the default, later ones append
-  bool flag = false;
-  std::vector<std::string> list;
-};
-
-struct ParseState {
-  std::array<OptionValue, std::size(kOptions)> values;
-  std::vector<std::string> positionals;
-
-  bool flag(std::string_view longName) const { return values[optionIndex(longName)].flag; }
-};
-
 // How the invalid-value text names an option: "-e, --exclude" or "--sorted".
 std::string displayName(const OptionDefinition &option) {
   std::string name;
@@ -81,27 +62,27 @@ std::string invalidValue(std::string_view value, const OptionDefinition &option,
          " flag: " + std::string(message);
 }
 
-ParseError setOption(const OptionDefinition &option, std::string_view value, ParseState &state) {
+ParseStep setOption(const OptionDefinition &option, std::string_view value, ParseState &state) {
   OptionValue &stored = state.values[optionIndex(option)];
   if (option.kind == OptionKind::Boolean) {
     const std::optional<bool> parsed = readBoolean(value);
     if (!parsed) {
-      return invalidValue(value, option, booleanReaderMessage(value));
+      return std::unexpected(invalidValue(value, option, booleanReaderMessage(value)));
     }
     stored.flag = *parsed;
   } else {
-    ListReading reading = readListValue(value);
-    if (reading.error) {
-      return invalidValue(value, option, *reading.error);
+    std::expected<std::vector<std::string>, std::string> fields = readListValue(value);
+    if (!fields) {
+      return std::unexpected(invalidValue(value, option, fields.error()));
     }
     if (!stored.given) {
       stored.list.clear();
     }
-    stored.list.insert(stored.list.end(), std::make_move_iterator(reading.fields.begin()),
-                       std::make_move_iterator(reading.fields.end()));
+    stored.list.insert(stored.list.end(), std::make_move_iterator(fields->begin()),
+                       std::make_move_iterator(fields->end()));
   }
   stored.given = true;
-  return std::nullopt;
+  return {};
 }
 
 // --- the grammar ---------------------------------------------------------------------------
@@ -110,48 +91,14 @@ Arguments::const_iterator afterIndex(const Arguments &args, std::size_t index) {
   return std::next(args.begin(), static_cast<std::ptrdiff_t>(index + 1));
 }
 
-// Takes the arguments left to right; the first error ends the parsing. `valueWords`, when given,
-// learns which words were read and which of them were options' separate values.
-ParseError parseArguments(const Arguments &args, ParseState &state,
-                          std::vector<bool> *valueWords = nullptr) {
+// Takes the arguments left to right; the first error ends the parsing.
+ParseStep parseArguments(const Arguments &args, ParseState &state) {
   for (ArgumentScanner scanner(args); !scanner.atEnd();) {
-    const ScannedWord word = scanner.scan();
-    if (valueWords != nullptr) {
-      valueWords->push_back(word.kind == WordKind::OptionValue);
-    }
-    if (word.kind == WordKind::Positional) {
-      state.positionals.emplace_back(word.text);
-    }
-    for (const OptionSetting &setting : word.settings) {
-      if (ParseError error = setOption(*setting.option, setting.value, state)) {
-        return error;
-      }
-    }
-    if (!word.error.empty()) {
-      return word.error;
+    if (ParseStep step = takeWord(scanner.scan(), state); !step) {
+      return step;
     }
   }
-  return std::nullopt;
-}
-
-// The first argument that is neither an option nor an option's separate value, before any "--";
-// errors are passed over. `valueWords` as for parseArguments.
-std::optional<std::size_t> firstWord(const Arguments &args,
-                                     std::vector<bool> *valueWords = nullptr) {
-  for (ArgumentScanner scanner(args); !scanner.atEnd();) {
-    const std::size_t index = scanner.position();
-    const ScannedWord word = scanner.scan();
-    if (valueWords != nullptr) {
-      valueWords->push_back(word.kind == WordKind::OptionValue);
-    }
-    if (word.kind == WordKind::Separator) {
-      return std::nullopt;
-    }
-    if (word.kind == WordKind::Positional) {
-      return index;
-    }
-  }
-  return std::nullopt;
+  return {};
 }
 
 std::string errorOutput(const std::string &text) {
@@ -209,26 +156,46 @@ std::string helpText() {
   return std::string(kShortDescription) + "\n\n" + usageText();
 }
 
-std::vector<bool> optionValueWords(const std::vector<std::string> &args) {
-  std::vector<bool> valueWords;
-  if (const std::optional<std::size_t> word = firstWord(args, &valueWords);
-      word && isReservedWord(args[*word])) {
-    return valueWords;
+bool ParseState::flag(std::string_view longName) const {
+  return values[optionIndex(longName)].flag;
+}
+
+ParseStep takeWord(const ScannedWord &word, ParseState &state) {
+  if (word.kind == WordKind::Positional) {
+    state.positionals.emplace_back(word.text);
   }
-  valueWords.clear();
-  ParseState state;
-  parseArguments(args, state, &valueWords);
-  return valueWords;
+  for (const OptionSetting &setting : word.settings) {
+    if (ParseStep step = setOption(*setting.option, setting.value, state); !step) {
+      return step;
+    }
+  }
+  if (!word.error.empty()) {
+    return std::unexpected(word.error);
+  }
+  return {};
+}
+
+std::optional<std::size_t> reservedWordIndex(std::span<const std::string> args) {
+  for (ArgumentScanner scanner(args); !scanner.atEnd();) {
+    const std::size_t index = scanner.position();
+    const ScannedWord word = scanner.scan();
+    if (word.kind == WordKind::Separator) {
+      return std::nullopt;
+    }
+    if (word.kind == WordKind::Positional) {
+      return isReservedWord(word.text) ? std::optional(index) : std::nullopt;
+    }
+  }
+  return std::nullopt;
 }
 
 Outcome parseCommandLine(const std::vector<std::string> &args) {
-  if (const std::optional<std::size_t> word = firstWord(args);
-      word && isReservedWord(args[*word])) {
+  if (const std::optional<std::size_t> word = reservedWordIndex(args)) {
     return runReservedCommand(args[*word], Arguments(afterIndex(args, *word), args.end()));
   }
   ParseState state;
-  if (const ParseError error = parseArguments(args, state)) {
-    return failure(*error);
+  if (const ParseStep parsed = parseArguments(args, state); !parsed) {
+    return failure(parsed.error());
   }
   if (state.flag("help")) {
     return {helpText(), "", 0, std::nullopt};

@@ -10,7 +10,7 @@
 
 #include "arguments.h"
 #include "completion.h"
-#include "fuzz_words.h"
+#include "test_support/fuzz_words.h"
 
 namespace {
 

@@ -45,7 +45,7 @@ struct RunCase {
   bool sorted;
 };
 
-TEST(ParseCommandLine, RunsTheChecksumWithTheOnePositionalArgument) {
+TEST(CommandLine, RunsTheChecksumWithTheOnePositionalArgument) {
   const RunCase cases[] = {
       {{"data.tar"}, "data.tar", false},
       {{"data.tar", "--sorted"}, "data.tar", true},
@@ -91,7 +91,7 @@ TEST(ParseCommandLine, RunsTheChecksumWithTheOnePositionalArgument) {
   }
 }
 
-TEST(ParseCommandLine, EveryBooleanWordIsReadAndOthersAreRejected) {
+TEST(CommandLine, EveryBooleanWordIsReadAndOthersAreRejected) {
   for (const char *word : {"1", "t", "T", "TRUE", "true", "True"}) {
     const Outcome outcome = parseCommandLine({std::string("--sorted=") + word, "data.tar"});
     ASSERT_TRUE(outcome.run.has_value()) << word;
@@ -112,7 +112,7 @@ struct ErrorCase {
   std::string error;
 };
 
-TEST(ParseCommandLine, ReportsTheFirstErrorWithTheUsageText) {
+TEST(CommandLine, ReportsTheFirstErrorWithTheUsageText) {
   const ErrorCase cases[] = {
       {{}, "accepts 1 arg(s), received 0"},
       {{"a", "b"}, "accepts 1 arg(s), received 2"},
@@ -169,7 +169,7 @@ TEST(ParseCommandLine, ReportsTheFirstErrorWithTheUsageText) {
   }
 }
 
-TEST(ParseCommandLine, HelpWinsOverTheArgumentCount) {
+TEST(CommandLine, HelpWinsOverTheArgumentCount) {
   const Arguments cases[] = {
       {"-h"},          {"--help", "a", "b"}, {"--sorted", "-h", "--", "x", "y"}, {"-hh", "-e", "a"},
       {"--help=true"},
@@ -190,7 +190,7 @@ struct ReservedCase {
   Arguments rest;
 };
 
-TEST(ParseCommandLine, TheFirstWordSelectsAReservedCommand) {
+TEST(CommandLine, TheFirstWordSelectsAReservedCommand) {
   const ReservedCase cases[] = {
       {{"completion"}, "completion", {}},
       {{"completion", "bash", "--no-descriptions"}, "completion", {"bash", "--no-descriptions"}},

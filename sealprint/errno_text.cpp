@@ -10,12 +10,13 @@ struct Reason {
   std::string_view text;
 };
 
-// The macOS descriptions, written out because the texts must be the same on
-// every system while strerror's differ. Keyed by constant, not number, so an
-// error keeps its text where the numbers differ (the tests run on Linux).
-// Constants that only macOS has are guarded. Where a system gives two
-// constants one number the first row wins: on Linux ENOTSUP and EOPNOTSUPP
-// are both 95 and share "operation not supported".
+// The macOS descriptions, written out because the texts must be the same on every system while
+// strerror's differ: macOS's strerror for 1..106, the first letter lowered unless the first word
+// is an abbreviation. Transcribed, not read from a header; tables/errno_texts.py redoes them on a
+// Mac for a later macOS. Keyed by constant, not number, so an error keeps its text where the
+// numbers differ (the tests run on Linux). Constants that only macOS has are guarded. Where a
+// system gives two constants one number the first row wins: on Linux ENOTSUP and EOPNOTSUPP are
+// both 95 and share "operation not supported".
 constexpr Reason kReasons[] = {
     {EPERM, "operation not permitted"},
     {ENOENT, "no such file or directory"},

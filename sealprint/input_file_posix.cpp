@@ -25,26 +25,26 @@ InputFile::~InputFile() {
   }
 }
 
-OpenResult InputFile::open(const std::string &path) {
+std::expected<InputFile, int> InputFile::open(const std::string &path) {
   for (;;) {
     int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor >= 0) {
-      return {InputFile(descriptor), 0};
+      return InputFile(descriptor);
     }
     if (errno != EINTR) {
-      return {std::nullopt, errno};
+      return std::unexpected(errno);
     }
   }
 }
 
-ReadResult InputFile::read(std::span<char> buffer) {
+ReadCount InputFile::read(std::span<char> buffer) {
   for (;;) {
     ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
     if (count >= 0) {
-      return {static_cast<std::size_t>(count), 0};
+      return static_cast<std::size_t>(count);
     }
     if (errno != EINTR) {
-      return {0, errno};
+      return std::unexpected(errno);
     }
   }
 }

@@ -49,10 +49,10 @@ std::string_view withoutLineEnd(std::string_view line) {
   return line.ends_with('\n') ? line.substr(0, line.size() - 1) : line;
 }
 
-ListReading listReaderError(int line, std::size_t column, std::string_view reason) {
-  return {{},
-          "parse error on line " + std::to_string(line) + ", column " + std::to_string(column) +
-              ": " + std::string(reason)};
+std::unexpected<std::string> listReaderError(int line, std::size_t column,
+                                             std::string_view reason) {
+  return std::unexpected("parse error on line " + std::to_string(line) + ", column " +
+                         std::to_string(column) + ": " + std::string(reason));
 }
 
 constexpr std::string_view kBareQuote = "bare \" in non-quoted-field";
@@ -60,15 +60,15 @@ constexpr std::string_view kBadQuotedField = "extraneous or missing \" in quoted
 
 } // namespace
 
-ListReading readListValue(std::string_view value) {
+std::expected<std::vector<std::string>, std::string> readListValue(std::string_view value) {
   LineSource lines(value);
   std::string_view line = lines.next();
   while (line == "\n") {
     line = lines.next();
   }
-  ListReading reading;
+  std::vector<std::string> fields;
   if (line.empty()) {
-    return reading;
+    return fields;
   }
   std::size_t column = 1;
   while (true) {
@@ -79,9 +79,9 @@ ListReading readListValue(std::string_view value) {
       if (const std::size_t quote = field.find('"'); quote != std::string_view::npos) {
         return listReaderError(lines.currentLine(), column + quote, kBareQuote);
       }
-      reading.fields.emplace_back(field);
+      fields.emplace_back(field);
       if (comma == std::string_view::npos) {
-        return reading;
+        return fields;
       }
       line.remove_prefix(comma + 1);
       column += comma + 1;
@@ -105,8 +105,8 @@ ListReading readListValue(std::string_view value) {
           column += 1;
           break;
         } else if (isLineEnd(line)) {
-          reading.fields.push_back(std::move(field));
-          return reading;
+          fields.push_back(std::move(field));
+          return fields;
         } else {
           return listReaderError(lines.currentLine(), column - 1, kBadQuotedField);
         }
@@ -121,6 +121,6 @@ ListReading readListValue(std::string_view value) {
         return listReaderError(lines.currentLine(), column, kBadQuotedField);
       }
     }
-    reading.fields.push_back(std::move(field));
+    fields.push_back(std::move(field));
   }
 }

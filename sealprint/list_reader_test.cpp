@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <expected>
 #include <string>
 #include <vector>
 
@@ -44,10 +45,10 @@ TEST(ListReader, ReadsTheFirstRecord) {
   };
   for (const ListCase &testCase : cases) {
     SCOPED_TRACE("value: " + quoteText(testCase.value));
-    const ListReading reading = readListValue(testCase.value);
-    EXPECT_EQ(reading.error.value_or(""), testCase.error);
-    EXPECT_EQ(reading.fields,
-              testCase.error.empty() ? testCase.fields : std::vector<std::string>{});
+    const std::expected<std::vector<std::string>, std::string> reading =
+        readListValue(testCase.value);
+    EXPECT_EQ(reading ? "" : reading.error(), testCase.error);
+    EXPECT_EQ(reading.value_or(std::vector<std::string>{}), testCase.fields);
   }
 }
 

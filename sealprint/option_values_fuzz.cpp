@@ -5,18 +5,42 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "argument_scanner.h"
 #include "arguments.h"
 #include "completion.h"
-#include "fuzz_words.h"
+#include "test_support/fuzz_words.h"
+
+namespace {
+
+// Which words the parser reads as an option's separate value (the x of -e x), one entry per word
+// that it reads: up to a reserved first word, or up to the first error. Read through the
+// parser's own scanner and step, so that this is the parser's reading and no copy of it.
+std::vector<bool> parserValueWords(std::span<const std::string> words) {
+  std::vector<bool> values;
+  const std::optional<std::size_t> reserved = reservedWordIndex(words);
+  ParseState state;
+  for (ArgumentScanner scanner(words); !scanner.atEnd();) {
+    const bool atReserved = reserved && scanner.position() == *reserved;
+    const ScannedWord word = scanner.scan();
+    values.push_back(word.kind == WordKind::OptionValue);
+    if (atReserved || (!reserved && !takeWord(word, state))) {
+      break;
+    }
+  }
+  return values;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const std::vector<std::string> words = fuzzWords(data, size, '\n');
-  const std::vector<bool> parserValues = optionValueWords(words);
+  const std::vector<bool> parserValues = parserValueWords(words);
   if (parserValues.size() > words.size()) {
     std::abort();
   }

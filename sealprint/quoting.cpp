@@ -16,7 +16,8 @@ struct CodePointRange {
 
 // Printable code points: Unicode 15.0 letters, marks, numbers, punctuation and symbols, and the
 // ASCII space. Every other space, control, format, private-use or unassigned code point is
-// escaped.
+// escaped. Written by tables/printable_ranges.py from the Unicode Character Database's
+// UnicodeData.txt, 15.0.0 (Debian's unicode-data 15.0.0-1); a later version is one run of it.
 constexpr CodePointRange kPrintableRanges[] = {
     {0x20, 0x7E},       {0xA1, 0xAC},       {0xAE, 0x377},      {0x37A, 0x37F},
     {0x384, 0x38A},     {0x38C, 0x38C},     {0x38E, 0x3A1},     {0x3A3, 0x52F},

@@ -9,24 +9,34 @@
 
 namespace {
 
-int readAlone(const ReadPiece &read, std::span<char> buffer, const TakePiece &take) {
+// The end of data (0 bytes) and a failed read both end the reading.
+bool endsReading(const ReadCount &piece) {
+  return !piece || *piece == 0;
+}
+
+std::expected<void, int> endOf(const ReadCount &piece) {
+  if (!piece) {
+    return std::unexpected(piece.error());
+  }
+  return {};
+}
+
+std::expected<void, int> readAlone(const ReadPiece &read, std::span<char> buffer,
+                                   const TakePiece &take) {
   for (;;) {
-    const ReadResult piece = read(buffer);
-    if (piece.errorNumber != 0 || piece.count == 0) {
-      return piece.errorNumber;
+    const ReadCount piece = read(buffer);
+    if (endsReading(piece)) {
+      return endOf(piece);
     }
-    take(std::string_view(buffer.data(), piece.count));
+    take(std::string_view(buffer.data(), *piece));
   }
 }
 
 // Slots go round in order: the reader fills one while the caller takes the one before.
 struct Ring {
-  struct Slot {
-    std::size_t count = 0;
-    int errorNumber = 0;
-  };
   RingMemory memory = allocateRingMemory(kRingSlotCount * kRingSlotSize);
-  std::array<Slot, kRingSlotCount> slots;
+  // What the read into each slot gave.
+  std::array<ReadCount, kRingSlotCount> slots;
   std::counting_semaphore<kRingSlotCount> empty{kRingSlotCount};
   std::counting_semaphore<kRingSlotCount> full{0};
 
@@ -38,10 +48,10 @@ struct Ring {
   void fill(const ReadPiece &read) {
     for (std::size_t index = 0;; index = (index + 1) % kRingSlotCount) {
       empty.acquire();
-      const ReadResult piece = read(slotMemory(index));
-      slots[index] = {piece.count, piece.errorNumber};
+      slots[index] = read(slotMemory(index));
+      const bool last = endsReading(slots[index]);
       full.release();
-      if (piece.errorNumber != 0 || piece.count == 0) {
+      if (last) {
         return;
       }
     }
@@ -49,18 +59,18 @@ struct Ring {
 
   // Hands slots back half a ring at a time, so the reader wakes for a run of reads rather
   // than once a slot: each wake costs this thread a system call.
-  int drain(const TakePiece &take) {
-    constexpr std::size_t batch = kRingSlotCount / 2;
+  std::expected<void, int> drain(const TakePiece &take) {
+    constexpr std::size_t kBatch = kRingSlotCount / 2;
     std::size_t taken = 0;
     for (std::size_t index = 0;; index = (index + 1) % kRingSlotCount) {
       full.acquire();
-      const Slot slot = slots[index];
-      if (slot.errorNumber != 0 || slot.count == 0) {
-        return slot.errorNumber;
+      const ReadCount slot = slots[index];
+      if (endsReading(slot)) {
+        return endOf(slot);
       }
-      take(std::string_view(slotMemory(index).data(), slot.count));
-      if (++taken == batch) {
-        empty.release(batch);
+      take(std::string_view(slotMemory(index).data(), *slot));
+      if (++taken == kBatch) {
+        empty.release(kBatch);
         taken = 0;
       }
     }
@@ -69,14 +79,14 @@ struct Ring {
 
 } // namespace
 
-int readAhead(const ReadPiece &read, const TakePiece &take) {
+std::expected<void, int> readAhead(const ReadPiece &read, const TakePiece &take) {
   std::array<char, kFirstReadSize> first;
-  const ReadResult piece = read(first);
-  if (piece.errorNumber != 0 || piece.count == 0) {
-    return piece.errorNumber;
+  const ReadCount piece = read(first);
+  if (endsReading(piece)) {
+    return endOf(piece);
   }
-  const std::string_view firstPiece(first.data(), piece.count);
-  if (piece.count == first.size()) {
+  const std::string_view firstPiece(first.data(), *piece);
+  if (*piece == first.size()) {
     Ring ring;
     std::thread reader;
     if (ring.memory) {
@@ -88,9 +98,9 @@ int readAhead(const ReadPiece &read, const TakePiece &take) {
     }
     if (reader.joinable()) {
       take(firstPiece);
-      const int errorNumber = ring.drain(take);
+      const std::expected<void, int> drained = ring.drain(take);
       reader.join();
-      return errorNumber;
+      return drained;
     }
   }
   take(firstPiece);

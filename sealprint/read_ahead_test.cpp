@@ -21,14 +21,14 @@ public:
   FakeFile(std::string content, std::size_t firstPiece, std::size_t piece, std::size_t failure)
       : source(std::move(content)), firstPieceSize(firstPiece), pieceSize(piece), failAt(failure) {}
 
-  ReadResult read(std::span<char> buffer) {
+  ReadCount read(std::span<char> buffer) {
     const std::lock_guard<std::mutex> lock(mutex);
     if (ended) {
       ++readsAfterTheEnd;
     }
     if (position >= failAt) {
       ended = true;
-      return {0, EIO};
+      return std::unexpected(EIO);
     }
     const std::size_t count = std::min({buffer.size(), position == 0 ? firstPieceSize : pieceSize,
                                         source.size() - position, failAt - position});
@@ -36,7 +36,7 @@ public:
     position += count;
     ended = ended || count == 0;
     (std::this_thread::get_id() == caller ? readsOnTheCaller : readsElsewhere) += 1;
-    return {count, 0};
+    return count;
   }
 
   const std::string source;
@@ -90,7 +90,7 @@ TEST(ReadAhead, HandsOverEveryPieceInOrderAndStopsAtTheEndOrAFailure) {
     FakeFile file(patterned(c.size), c.firstPieceSize, c.pieceSize, c.failAt);
     std::string taken;
     bool takenOnTheCaller = true;
-    const int errorNumber =
+    const std::expected<void, int> reading =
         readAhead([&file](std::span<char> buffer) { return file.read(buffer); },
                   [&](std::string_view piece) {
                     takenOnTheCaller =
@@ -98,7 +98,7 @@ TEST(ReadAhead, HandsOverEveryPieceInOrderAndStopsAtTheEndOrAFailure) {
                     taken += piece;
                   });
     const bool fails = c.failAt <= c.size;
-    EXPECT_EQ(errorNumber, fails ? EIO : 0) << c.name;
+    EXPECT_EQ(reading ? 0 : reading.error(), fails ? EIO : 0) << c.name;
     if (fails) {
       EXPECT_LE(taken.size(), c.failAt) << c.name;
       EXPECT_EQ(taken, file.source.substr(0, taken.size())) << c.name;

@@ -12,8 +12,10 @@ RingMemory allocateRingMemory(std::size_t size) {
     return RingMemory(nullptr, {size});
   }
 #ifdef MADV_HUGEPAGE
-  // Faulting the ring in page by page on its first round made the hashing wait for the reader;
-  // huge pages take a few faults instead. Only advice: without them it is slower, not wrong.
+  // Huge pages fault the ring in with a few faults rather than one a 4 KiB page: on 1 GiB
+  // bench/sealprint.sh reads 71 minor page faults with the advice and 2,120 without. Its wall
+  // time did not tell them apart (0.492 s both), so the faults are the figure that keeps it.
+  // Only advice: without huge pages the run is the same, not wrong.
   ::madvise(memory, size, MADV_HUGEPAGE);
 #endif
   return RingMemory(static_cast<char *>(memory), {size});

@@ -32,39 +32,38 @@ std::string SealPrint::Sum() const {
 
 namespace {
 
-CalculationResult failure(std::string context, std::string operation, const std::string &filePath,
-                          int errorNumber) {
-  return {
-      {},
-      CalculationError{std::move(context), FileError{std::move(operation), filePath, errorNumber}}};
+std::unexpected<CalculationError> failure(std::string context, std::string operation,
+                                          const std::string &filePath, int errorNumber) {
+  return std::unexpected(
+      CalculationError{std::move(context), FileError{std::move(operation), filePath, errorNumber}});
 }
 
-CalculationResult calculate(const std::string &filePath) {
+std::expected<std::string, CalculationError> calculate(const std::string &filePath) {
   SealPrint sealPrint = NewSealPrint();
-  OpenResult opened = InputFile::open(filePath);
-  if (!opened.file) {
-    return failure("failed to open file", "open", filePath, opened.errorNumber);
+  std::expected<InputFile, int> opened = InputFile::open(filePath);
+  if (!opened) {
+    return failure("failed to open file", "open", filePath, opened.error());
   }
   // Streamed through a small ring of buffers rather than read whole, so that a
   // file larger than the free memory can still be checksummed.
-  InputFile &file = *opened.file;
-  const int errorNumber =
+  InputFile &file = *opened;
+  const std::expected<void, int> reading =
       readAhead([&file](std::span<char> buffer) { return file.read(buffer); },
                 [&sealPrint](std::string_view piece) { sealPrint.Update(piece); });
-  if (errorNumber != 0) {
-    return failure("failed to read file", "read", filePath, errorNumber);
+  if (!reading) {
+    return failure("failed to read file", "read", filePath, reading.error());
   }
   // The file closes as the result leaves, after the text is made.
-  return {sealPrint.Sum(), std::nullopt};
+  return sealPrint.Sum();
 }
 
 } // namespace
 
-CalculationResult CalculateSealPrint(const std::string &filePath) {
+std::expected<std::string, CalculationError> CalculateSealPrint(const std::string &filePath) {
   return calculate(filePath);
 }
 
 // Nothing in the file is sorted: both give the digest of the bytes as they are.
-CalculationResult CalculateSealPrintSorted(const std::string &filePath) {
+std::expected<std::string, CalculationError> CalculateSealPrintSorted(const std::string &filePath) {
   return calculate(filePath);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <optional>
+#include <expected>
 #include <string>
 #include <string_view>
 
@@ -38,10 +38,6 @@ struct CalculationError {
   std::string text() const { return context + ": " + cause.text(); }
 };
 
-struct CalculationResult {
-  std::string checksum; // 64 lowercase hex digits; empty on failure
-  std::optional<CalculationError> error;
-};
-
-CalculationResult CalculateSealPrint(const std::string &filePath);
-CalculationResult CalculateSealPrintSorted(const std::string &filePath);
+// The checksum of the file's bytes, 64 lowercase hex digits, or what stopped it.
+std::expected<std::string, CalculationError> CalculateSealPrint(const std::string &filePath);
+std::expected<std::string, CalculationError> CalculateSealPrintSorted(const std::string &filePath);

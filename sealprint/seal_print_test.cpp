@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -26,14 +27,21 @@ namespace {
 
 const std::string kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
+using Checksum = std::expected<std::string, CalculationError>;
+
 struct NamedCalculation {
   const char *name;
-  CalculationResult (*calculate)(const std::string &);
+  Checksum (*calculate)(const std::string &);
 };
 constexpr NamedCalculation kCalculations[] = {
     {"CalculateSealPrint", CalculateSealPrint},
     {"CalculateSealPrintSorted", CalculateSealPrintSorted},
 };
+
+// The checksum, or the error text after "error: ", so one comparison shows either.
+std::string checksumOrError(const Checksum &checksum) {
+  return checksum ? *checksum : "error: " + checksum.error().text();
+}
 
 std::string digestOf(std::string_view data) {
   SealPrint sealPrint = NewSealPrint();
@@ -90,7 +98,7 @@ int openWritingEnd(const char *path) {
 
 // Each test runs in a fresh directory of its own, so paths can be relative as
 // a user types them.
-class CalculationTest : public ::testing::Test {
+class Calculation : public ::testing::Test {
 protected:
   void SetUp() override {
     char pattern[] = "/tmp/seal_print_test.XXXXXX";
@@ -152,7 +160,7 @@ TEST(SealPrint, SumLeavesTheRunningDigestUntouched) {
   EXPECT_EQ(sealPrint.Sum(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-TEST_F(CalculationTest, DigestsFilesOfEverySizeByteForByte) {
+TEST_F(Calculation, DigestsFilesOfEverySizeByteForByte) {
   struct Case {
     std::string name;
     std::string content;
@@ -175,17 +183,15 @@ TEST_F(CalculationTest, DigestsFilesOfEverySizeByteForByte) {
     ASSERT_EQ(symlink(c.name.c_str(), "link"), 0);
     for (const NamedCalculation &calculation : kCalculations) {
       for (const std::string &path : {c.name, std::string("link")}) {
-        CalculationResult result = calculation.calculate(path);
-        EXPECT_EQ(result.checksum, expected) << calculation.name << " of " << path;
-        EXPECT_FALSE(result.error)
-            << calculation.name << " of " << path << ": " << result.error->text();
+        EXPECT_EQ(checksumOrError(calculation.calculate(path)), expected)
+            << calculation.name << " of " << path;
       }
     }
     ASSERT_EQ(unlink("link"), 0);
   }
 }
 
-TEST_F(CalculationTest, ReportsFailuresWithTheirCause) {
+TEST_F(Calculation, ReportsFailuresWithTheirCause) {
   writeFile("file.txt", "content");
   std::filesystem::create_directory("backups");
   ASSERT_EQ(symlink("nowhere", "dangling"), 0);
@@ -210,18 +216,17 @@ TEST_F(CalculationTest, ReportsFailuresWithTheirCause) {
   };
   for (const Case &c : cases) {
     for (const NamedCalculation &calculation : kCalculations) {
-      CalculationResult result = calculation.calculate(c.path);
-      EXPECT_EQ(result.checksum, "") << calculation.name << " of " << c.path;
-      ASSERT_TRUE(result.error) << calculation.name << " of " << c.path;
-      EXPECT_EQ(result.error->text(), c.text) << calculation.name;
-      EXPECT_EQ(result.error->cause.errorNumber, c.errorNumber)
+      const Checksum result = calculation.calculate(c.path);
+      ASSERT_FALSE(result) << calculation.name << " of " << c.path << " gave " << *result;
+      EXPECT_EQ(result.error().text(), c.text) << calculation.name;
+      EXPECT_EQ(result.error().cause.errorNumber, c.errorNumber)
           << calculation.name << ": " << c.text;
-      EXPECT_EQ(result.error->cause.path, c.path) << calculation.name;
+      EXPECT_EQ(result.error().cause.path, c.path) << calculation.name;
     }
   }
 }
 
-TEST_F(CalculationTest, RefusesAnUnreadableFileAtTheOpen) {
+TEST_F(Calculation, RefusesAnUnreadableFileAtTheOpen) {
   writeFile("data.tar", "secret");
   ASSERT_EQ(chmod("data.tar", 0), 0);
 
@@ -239,10 +244,10 @@ TEST_F(CalculationTest, RefusesAnUnreadableFileAtTheOpen) {
     }
     std::string report;
     for (const NamedCalculation &calculation : kCalculations) {
-      CalculationResult result = calculation.calculate("data.tar");
-      report += result.error
-                    ? std::to_string(result.error->cause.errorNumber) + " " + result.error->text()
-                    : "0 " + result.checksum;
+      const Checksum result = calculation.calculate("data.tar");
+      report += result ? "0 " + *result
+                       : std::to_string(result.error().cause.errorNumber) + " " +
+                             result.error().text();
       report += '\n';
     }
     bool written = write(ends[1], report.data(), report.size()) == ssize_t(report.size());
@@ -264,11 +269,10 @@ TEST_F(CalculationTest, RefusesAnUnreadableFileAtTheOpen) {
   EXPECT_EQ(report, line + line);
 }
 
-TEST_F(CalculationTest, DigestsDevicesAndPipes) {
+TEST_F(Calculation, DigestsDevicesAndPipes) {
   for (const NamedCalculation &calculation : kCalculations) {
-    CalculationResult result = calculation.calculate("/dev/null");
-    EXPECT_EQ(result.checksum, kEmptyDigest) << calculation.name;
-    EXPECT_FALSE(result.error) << calculation.name;
+    EXPECT_EQ(checksumOrError(calculation.calculate("/dev/null")), kEmptyDigest)
+        << calculation.name;
   }
 
   // Many small writes, so the reader meets short reads across buffer bounds.
@@ -285,10 +289,9 @@ TEST_F(CalculationTest, DigestsDevicesAndPipes) {
       }
       close(descriptor);
     });
-    CalculationResult result = calculation.calculate("fifo");
+    const Checksum result = calculation.calculate("fifo");
     writer.join();
-    EXPECT_EQ(result.checksum, digestOf(content)) << calculation.name;
-    EXPECT_FALSE(result.error) << calculation.name;
+    EXPECT_EQ(checksumOrError(result), digestOf(content)) << calculation.name;
   }
 }
 
@@ -296,7 +299,7 @@ namespace {
 void ignoreSignal(int) {}
 } // namespace
 
-TEST_F(CalculationTest, RepeatsAnOpenAndAReadThatASignalInterrupts) {
+TEST_F(Calculation, RepeatsAnOpenAndAReadThatASignalInterrupts) {
   // Without SA_RESTART a signal makes a blocked open or read fail with EINTR.
   struct sigaction interrupting = {}, previous = {};
   interrupting.sa_handler = ignoreSignal;
@@ -319,10 +322,9 @@ TEST_F(CalculationTest, RepeatsAnOpenAndAReadThatASignalInterrupts) {
     EXPECT_TRUE(written);
     close(descriptor);
   });
-  CalculationResult result = CalculateSealPrint("fifo");
+  const Checksum result = CalculateSealPrint("fifo");
   writer.join();
   sigaction(SIGUSR1, &previous, nullptr);
 
-  EXPECT_EQ(result.checksum, digestOf("first second"));
-  EXPECT_FALSE(result.error) << result.error->text();
+  EXPECT_EQ(checksumOrError(result), digestOf("first second"));
 }

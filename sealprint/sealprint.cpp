@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,13 +54,14 @@ int runChecksum(const RunRequest &request) {
     writeAll(kStandardError, "Error: file " + request.filePath + " does not exist\n");
     return 1;
   }
-  const CalculationResult result = request.sorted ? CalculateSealPrintSorted(request.filePath)
-                                                  : CalculateSealPrint(request.filePath);
-  if (result.error) {
-    writeAll(kStandardError, "Error: " + result.error->text() + "\n");
+  const std::expected<std::string, CalculationError> checksum =
+      request.sorted ? CalculateSealPrintSorted(request.filePath)
+                     : CalculateSealPrint(request.filePath);
+  if (!checksum) {
+    writeAll(kStandardError, "Error: " + checksum.error().text() + "\n");
     return 1;
   }
-  writeAll(kStandardOutput, result.checksum + "\n");
+  writeAll(kStandardOutput, *checksum + "\n");
   return 0;
 }
 
@@ -72,7 +74,9 @@ int runChecksum(const RunRequest &request) {
 } // namespace
 
 // The program's own allocation functions rather than a new-handler, so that the tables built
-// before main are covered too. The array and no-throw forms come here by default.
+// before main are covered too (out_of_memory_test holds it to that). Not kept for speed:
+// bench/sealprint.sh on 4 KiB gave 0.63-0.67 of sha256sum with them and 0.69-0.70 with a
+// new-handler, within its noise. The array and no-throw forms come here by default.
 void *operator new(std::size_t size) {
   if (void *memory = std::malloc(size == 0 ? 1 : size)) {
     return memory;

@@ -22,10 +22,10 @@ Sha256::Sha256() {
 
 void Sha256::update(std::string_view data) {
   // CC_LONG is 32 bits wide: feed very large pieces in slices.
-  constexpr std::size_t slice = std::numeric_limits<CC_LONG>::max();
-  while (data.size() > slice) {
-    CC_SHA256_Update(context(state), data.data(), static_cast<CC_LONG>(slice));
-    data.remove_prefix(slice);
+  constexpr std::size_t kSlice = std::numeric_limits<CC_LONG>::max();
+  while (data.size() > kSlice) {
+    CC_SHA256_Update(context(state), data.data(), static_cast<CC_LONG>(kSlice));
+    data.remove_prefix(kSlice);
   }
   CC_SHA256_Update(context(state), data.data(), static_cast<CC_LONG>(data.size()));
 }

@@ -171,8 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
   FakeFiles files;
   const std::size_t count = data.ConsumeIntegralInRange<std::size_t>(0, 12);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string path =
-        resolve(pick(data, folders) + "\\" + pick(data, names) + pick(data, extensions));
+    // One pick a statement: compilers order the operands of + as they please, and a kept input
+    // must pick the same file whichever built the fuzzer.
+    const std::string folder = pick(data, folders);
+    const std::string stem = pick(data, names);
+    const std::string extension = pick(data, extensions);
+    const std::string path = resolve(folder + "\\" + stem + extension);
     switch (data.ConsumeIntegralInRange(0, 3)) {
     case 0:
       if (files.files.count(path) == 0)
