@@ -19,7 +19,7 @@ done
 
 if [[ $(uname -s) == Linux ]] && command -v apt-get >/dev/null; then
   source scripts/requirements.sh
-  install_requirements packaging
+  install_package_requirements
 fi
 
 # Every time the packages hold is the last commit's: the PE header's and the archive members'.

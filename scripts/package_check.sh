@@ -65,10 +65,10 @@ exe=$unpacked/zip/wareroll.exe
 program=$unpacked/tar/bin/sealprint
 
 # No section of debugging information, and no symbol table.
-sections=$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$1 ~ /^[0-9]+$/ { print $2 }')
-[[ $sections != *debug* ]] || fail "wareroll.exe keeps sections:" $sections
-sections=$(readelf -S --wide "$program" | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\).*/\1/p')
-[[ $sections != *debug* && $sections != *.symtab* ]] || fail "bin/sealprint keeps sections:" $sections
+sections=$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$1 ~ /^[0-9]+$/ { printf "%s ", $2 }')
+[[ $sections != *debug* ]] || fail "wareroll.exe keeps sections: $sections"
+sections=$(readelf -S --wide "$program" | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\).*/\1/p' | tr '\n' ' ')
+[[ $sections != *debug* && $sections != *.symtab* ]] || fail "bin/sealprint keeps sections: $sections"
 [[ $(x86_64-w64-mingw32-nm "$exe" 2>&1) == *"no symbols"* ]] || fail "wareroll.exe keeps symbols"
 
 # The version where Windows shows it, and in the manual page's footer.
@@ -87,5 +87,5 @@ digest=$("$program" examples/abc.txt) || fail "bin/sealprint does not run"
 [[ $digest == ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad ]] ||
   fail "bin/sealprint examples/abc.txt: $digest"
 
-((status == 0)) && echo "ok   two clones package the same bytes: $(printf '%s ' $made)"
+((status == 0)) && echo "ok   two clones package the same bytes: ${made//$'\n'/ }"
 exit $status

@@ -57,10 +57,13 @@ as_root() {
   fi
 }
 
-# install_requirements [packaging]: all of the list and libFuzzer's runtime, or only what
-# scripts/package.sh needs.
-install_requirements() {
-  local only=${1:-} requirement what package use alternative missing=()
+# All of the list and libFuzzer's runtime; or only what scripts/package.sh needs.
+install_requirements() { install_missing ""; }
+install_package_requirements() { install_missing packaging; }
+
+# install_missing USE: the requirements marked USE, or all when USE is empty.
+install_missing() {
+  local only=$1 requirement what package use alternative missing=()
   for requirement in "${requirements[@]}"; do
     read -r what package use <<<"$requirement"
     [[ -z $only || $use == "$only" ]] || continue

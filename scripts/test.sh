@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks, then builds and tests both
-# presets (native, and windows under Wine) and runs the fuzzers briefly.
+# presets (native, and windows under Wine), checks the release packages and
+# runs the fuzzers briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/requirements.sh
@@ -27,6 +28,9 @@ for preset in native windows; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+# The release packages of the last commit, made twice from two clones and compared.
+bash scripts/package_check.sh
 
 if runtime=$(fuzzer_runtime); then
   cmake --preset fuzz -DWARNINGS_AS_ERRORS=ON >/dev/null
