@@ -71,6 +71,13 @@ sections=$(readelf -S --wide "$program" | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\).*/
 [[ $sections != *debug* && $sections != *.symtab* ]] || fail "bin/sealprint keeps sections: $sections"
 [[ $(x86_64-w64-mingw32-nm "$exe" 2>&1) == *"no symbols"* ]] || fail "wareroll.exe keeps symbols"
 
+# Every time is the last commit's: the PE header's and the archive members'.
+epoch=$(git -C "$first" log -1 --format=%ct)
+stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^Time\/Date[[:space:]]*//p')
+[[ $stamp == "$(date -u -d "@$epoch" '+%a %b %e %H:%M:%S %Y')" ]] || fail "PE time stamp: $stamp"
+times=$(TZ=UTC tar --full-time -tvzf "$dist/$tarball" | awk '{ print $4 " " $5 }' | sort -u)
+[[ $times == "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" ]] || fail "$tarball member times: $times"
+
 # The version where Windows shows it, and in the manual page's footer.
 resource=$(x86_64-w64-mingw32-windres -i "$exe" -O rc)
 IFS=. read -r major minor patch <<<"$version"
