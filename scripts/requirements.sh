@@ -1,28 +1,32 @@
 # shellcheck shell=bash
-# What the README's two commands need on Debian, installed with apt-get when
-# missing (through sudo when not root). Sourced by scripts/demo.sh and
-# scripts/test.sh, so both install the same things.
+# What the README's commands need on Debian, installed with apt-get when
+# missing (through sudo when not root). Sourced by scripts/demo.sh,
+# scripts/test.sh and scripts/package.sh, so all install the same things.
 
-# command-or-file (alternatives joined by |)  package
+# command-or-file (alternatives joined by |)  package  [packaging: scripts/package.sh needs it]
 requirements=(
-  "cmake cmake"
-  "ninja ninja-build"
-  "g++ g++"
+  "cmake cmake packaging"
+  "ninja ninja-build packaging"
+  "g++ g++ packaging"
   # The fuzz preset's clang: libstdc++ 12 offers std::expected only to compilers with C++20's
   # final concepts, which clang has from 19 on.
   "clang++-19 clang-19"
-  "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix"
+  "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix packaging"
   # The names and folders that cmake/wine.cmake searches.
   "wine64|wine|/usr/lib/wine/wine64|/usr/lib/wine64/wine64 wine64"
   "/usr/src/googletest/CMakeLists.txt googletest"
-  "/usr/include/openssl/evp.h libssl-dev"
+  "/usr/include/openssl/evp.h libssl-dev packaging"
   "openssl openssl"
   "sha256sum coreutils"
+  # The package check lists and unpacks the zip.
+  "unzip unzip"
   "script bsdutils"
   "tmux tmux"
   "zsh zsh"
   "fish fish"
-  "python3 python3"
+  "python3 python3 packaging"
+  # The packages' time is the last commit's; the package check clones the repository.
+  "git git packaging"
   "groff groff-base"
   "/usr/share/bash-completion/bash_completion bash-completion"
   "yamllint yamllint"
@@ -58,10 +62,16 @@ as_root() {
   fi
 }
 
-install_requirements() {
-  local requirement what package alternative missing=()
+# All of the list and libFuzzer's runtime; or only what scripts/package.sh needs.
+install_requirements() { install_missing ""; }
+install_package_requirements() { install_missing packaging; }
+
+# install_missing USE: the requirements marked USE, or all when USE is empty.
+install_missing() {
+  local only=$1 requirement what package use alternative missing=()
   for requirement in "${requirements[@]}"; do
-    read -r what package <<<"$requirement"
+    read -r what package use <<<"$requirement"
+    [[ -z $only || $use == "$only" ]] || continue
     local found=
     IFS='|' read -ra alternatives <<<"$what"
     for alternative in "${alternatives[@]}"; do
@@ -70,7 +80,7 @@ install_requirements() {
     done
     [[ $found ]] || missing+=("$package")
   done
-  fuzzer_runtime >/dev/null || missing+=(libclang-rt-19-dev)
+  [[ $only ]] || fuzzer_runtime >/dev/null || missing+=(libclang-rt-19-dev)
   ((${#missing[@]})) || return 0
   echo "installing missing packages: ${missing[*]}"
   # apt's chatter is shown only when it fails.

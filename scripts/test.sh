@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks, then builds and tests both
-# presets (native, and windows under Wine), builds the macos one and runs the
-# fuzzers briefly.
+# presets (native, and windows under Wine), builds the macos one, checks the
+# release packages and runs the fuzzers briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/requirements.sh
@@ -40,6 +40,9 @@ done
 # sealprint and its tests for macOS arm64: compiled and linked, nothing run.
 cmake --preset macos -DWARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build --preset macos
+
+# The release packages of the last commit, made twice from two clones and compared.
+bash scripts/package_check.sh
 
 if runtime=$(fuzzer_runtime); then
   cmake --preset fuzz -DWARNINGS_AS_ERRORS=ON >/dev/null

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Runs scripts/package.sh in two clones of this repository (its last commit), in folders of
+# different path lengths and seconds apart, and checks that the packages come out byte for byte
+# the same, that SHA256SUMS verifies them, and what they hold: the listed members, programs
+# without debugging information or symbols, and the version where it shows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export LC_ALL=C
+work=$(mktemp -d "${TMPDIR:-/tmp}/package-check.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+status=0
+fail() {
+  echo "FAIL $*"
+  status=1
+}
+
+first=$work/a
+second=$work/a-folder-with-a-longer-name/b
+for clone in "$first" "$second"; do
+  git clone -q . "$clone"
+  if ! (cd "$clone" && scripts/package.sh >package.log 2>&1); then
+    cat "$clone/package.log"
+    echo "FAIL scripts/package.sh in $clone"
+    exit 1
+  fi
+  # Apart by more than the zip format's two-second resolution.
+  sleep 2
+done
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$first/build/package/native/CMakeCache.txt")
+zip=wareroll-$version-windows-x86_64.zip
+tarball=sealprint-$version-linux-x86_64.tar.gz
+dist=$first/dist
+
+made=$(cd "$dist" && ls)
+[[ $made == "$(printf '%s\n' SHA256SUMS "$tarball" "$zip")" ]] || fail "dist/ holds: $made"
+for file in $made; do
+  cmp -s "$dist/$file" "$second/dist/$file" || fail "$file differs between the two clones"
+done
+(cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
+
+# Members, files only; each line is one member.
+expected_zip="README.txt
+licenses/mingw-w64.txt
+wareroll.exe"
+expected_tarball="bin/sealprint
+share/bash-completion/completions/sealprint
+share/doc/sealprint/README.txt
+share/doc/sealprint/licenses/Apache-2.0.txt
+share/doc/sealprint/licenses/openssl.txt
+share/fish/vendor_completions.d/sealprint.fish
+share/man/man1/sealprint.1
+share/zsh/site-functions/_sealprint"
+members=$(unzip -Z1 "$dist/$zip") || fail "unzip cannot list $zip"
+[[ $members == "$expected_zip" ]] || fail "$zip holds: $members"
+members=$(tar -tzf "$dist/$tarball" | grep -v '/$') || fail "tar cannot list $tarball"
+[[ $members == "$expected_tarball" ]] || fail "$tarball holds: $members"
+
+unpacked=$work/unpacked
+mkdir -p "$unpacked/zip" "$unpacked/tar"
+unzip -q "$dist/$zip" -d "$unpacked/zip"
+tar -xzf "$dist/$tarball" -C "$unpacked/tar"
+exe=$unpacked/zip/wareroll.exe
+program=$unpacked/tar/bin/sealprint
+
+# No section of debugging information, and no symbol table.
+sections=$(x86_64-w64-mingw32-objdump -h "$exe" | awk '$1 ~ /^[0-9]+$/ { printf "%s ", $2 }')
+[[ $sections != *debug* ]] || fail "wareroll.exe keeps sections: $sections"
+sections=$(readelf -S --wide "$program" | sed -n 's/^ *\[ *[0-9]*\] \([^ ]*\).*/\1/p' | tr '\n' ' ')
+[[ $sections != *debug* && $sections != *.symtab* ]] || fail "bin/sealprint keeps sections: $sections"
+[[ $(x86_64-w64-mingw32-nm "$exe" 2>&1) == *"no symbols"* ]] || fail "wareroll.exe keeps symbols"
+
+# Every time is the last commit's: the PE header's and the archive members'.
+epoch=$(git -C "$first" log -1 --format=%ct)
+stamp=$(TZ=UTC x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^Time\/Date[[:space:]]*//p')
+[[ $stamp == "$(date -u -d "@$epoch" '+%a %b %e %H:%M:%S %Y')" ]] || fail "PE time stamp: $stamp"
+times=$(TZ=UTC tar --full-time -tvzf "$dist/$tarball" | awk '{ print $4 " " $5 }' | sort -u)
+[[ $times == "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" ]] || fail "$tarball member times: $times"
+
+# The version where Windows shows it, and in the manual page's footer.
+resource=$(x86_64-w64-mingw32-windres -i "$exe" -O rc)
+IFS=. read -r major minor patch <<<"$version"
+for line in "FILEVERSION $major, $minor, $patch, 0" "PRODUCTVERSION $major, $minor, $patch, 0" \
+            "VALUE \"FileVersion\", \"$version\"" "VALUE \"ProductVersion\", \"$version\"" \
+            "VALUE \"OriginalFilename\", \"wareroll.exe\"" "VALUE \"FileDescription\", \""; do
+  [[ $resource == *"$line"* ]] || fail "wareroll.exe's version resource lacks: $line"
+done
+footer=$(head -n 1 "$unpacked/tar/share/man/man1/sealprint.1")
+[[ $footer == *" \"sealprint $version\" "* ]] || fail "manual page footer: $footer"
+
+# The packaged program runs with the system's C library.
+digest=$("$program" examples/abc.txt) || fail "bin/sealprint does not run"
+[[ $digest == ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad ]] ||
+  fail "bin/sealprint examples/abc.txt: $digest"
+
+((status == 0)) && echo "ok   two clones package the same bytes: ${made//$'\n'/ }"
+exit $status
