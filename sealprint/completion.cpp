@@ -12,11 +12,13 @@
 // candidate, "candidate\tdescription" (the name alone for __completeNoDesc or
 // when there is no description), then one directive line ":N", N a bit set:
 // bit 1 asks the shell to offer its own file-name completion as well. Without
-// it, the candidates are all there is.
+// it, the candidates are all there is. Bit 2 says that the file names complete
+// the text after the word's first "=" (a long option's joined value).
 
 namespace {
 
 constexpr unsigned kAddFileNames = 1;
+constexpr unsigned kValueAfterEquals = 2;
 
 constexpr std::string_view kCompletionWord = "completion";
 constexpr std::string_view kRequestWord = "__complete";
@@ -116,8 +118,15 @@ Position locate(std::span<const std::string> before) {
 
 Answer optionAnswer(std::string_view current) {
   Answer answer;
-  if (current.find('=') != std::string_view::npos) {
-    return answer; // values joined by "=" are not completed
+  if (const std::size_t equals = current.find('='); equals != std::string_view::npos) {
+    // Only a list's value is a path; "--sorted=" and the like are left alone.
+    const auto option = std::ranges::find_if(kOptions, [&](const OptionDefinition &candidate) {
+      return current.substr(0, equals) == "--" + std::string(candidate.longName);
+    });
+    if (option != std::end(kOptions) && option->kind == OptionKind::StringList) {
+      answer.directive = kAddFileNames | kValueAfterEquals;
+    }
+    return answer;
   }
   for (const OptionDefinition &option : kOptions) {
     answer.candidates.push_back({"--" + std::string(option.longName), option.help});
