@@ -81,27 +81,27 @@ FILES = ("data.tar", "notes.txt", "my data.tar", "codes.txt", "-dash.tar", "line
 FOLDERS = ("sub",)
 DIGEST = hashlib.sha256(b"x\n").hexdigest()  # every file holds "x\n"
 
-# typed text, expected cursor line after Tab; a shell's own spelling where it differs
+# typed text, expected cursor line after Tab
 LINE_CASES = [
-    ("sealprint --so", "sealprint --sorted", {}),
-    ("sealprint da", "sealprint data.tar", {}),
-    ("sealprint my", "sealprint my\\ data.tar", {}),
-    ("sealprint su", "sealprint sub/", {}),
-    ("sealprint completion ba", "sealprint completion bash", {}),
-    ("sealprint com", "sealprint completion", {}),
-    ("sealprint -e da", "sealprint -e data.tar", {}),
-    ("sealprint -e my", "sealprint -e my\\ data.tar", {}),
-    ("sealprint data.tar --so", "sealprint data.tar --sorted", {}),
+    ("sealprint --so", "sealprint --sorted"),
+    ("sealprint da", "sealprint data.tar"),
+    ("sealprint my", "sealprint my\\ data.tar"),
+    ("sealprint su", "sealprint sub/"),
+    ("sealprint completion ba", "sealprint completion bash"),
+    ("sealprint com", "sealprint completion"),
+    ("sealprint -e da", "sealprint -e data.tar"),
+    ("sealprint -e my", "sealprint -e my\\ data.tar"),
+    ("sealprint data.tar --so", "sealprint data.tar --sorted"),
     # Quoted words reach the program without their quotes.
-    ("sealprint '-e' da", "sealprint '-e' data.tar", {}),
-    ("sealprint 'comp", "sealprint 'completion'", {"fish": "sealprint 'completion"}),
-    ("sealprint \"my", 'sealprint "my data.tar"', {}),
+    ("sealprint '-e' da", "sealprint '-e' data.tar"),
+    ("sealprint 'comp", "sealprint 'completion'"),
+    ("sealprint \"my", 'sealprint "my data.tar"'),
     # A value joined by "=" is a file name too.
-    ("sealprint --exclude=co", "sealprint --exclude=codes.txt", {}),
-    ("sealprint data.tar --exclude=su", "sealprint data.tar --exclude=sub/", {}),
+    ("sealprint --exclude=co", "sealprint --exclude=codes.txt"),
+    ("sealprint data.tar --exclude=su", "sealprint data.tar --exclude=sub/"),
     # A file whose name begins with "-" where a file is wanted.
-    ("sealprint -e -da", "sealprint -e -dash.tar", {}),
-    ("sealprint -- -da", "sealprint -- -dash.tar", {}),
+    ("sealprint -e -da", "sealprint -e -dash.tar"),
+    ("sealprint -- -da", "sealprint -- -dash.tar"),
 ]
 
 # Typed, completed with Tab and run: the one file whose name holds a line feed must be the
@@ -199,8 +199,7 @@ def check_shell(shell, tool_dir, folders, work):
         pane.press("C-l")
         pane.wait_for_prompt()
 
-        for typed, expected, own in LINE_CASES:
-            expected = own.get(shell, expected)
+        for typed, expected in LINE_CASES:
             pane.type(typed)
             pane.press("Tab")
             check(f"{typed!r} + Tab -> {expected!r}", repr(expected),
