@@ -6,10 +6,9 @@
 # removed, into _sealprint_list; the last one is the word under the cursor. bash's own words
 # keep their quotes and are split at "=" and ":". _sealprint_kept is the start of the last word
 # that readline leaves in place (up to a word-break character or an open quote), as a candidate
-# replaces only the rest. Bytes, not characters: COMP_POINT counts bytes.
+# replaces only the rest.
 _sealprint_words()
 {
-    local LC_ALL=C
     local line=$1 n=${#1} i=0 c word= inword=0 quote= before_quote=
     _sealprint_list=()
     _sealprint_kept=
