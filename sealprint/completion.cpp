@@ -45,7 +45,9 @@ For every new shell, add that line to the shell's start-up file (~/.bashrc,
 ~/.zshrc, ~/.config/fish/config.fish, $PROFILE), or save the script where the
 shell looks for completion files: bash-completion/completions/sealprint,
 _sealprint in a folder of $fpath, ~/.config/fish/completions/sealprint.fish.
-"cmake --install" puts the bash, zsh and fish files in their share/ folders.
+"cmake --install" also installs the bash, zsh and fish files, in folders that
+the build chooses; the FILES section of sealprint(1) says which and when each
+shell finds its file there.
 
 Flags:
   -h, --help              help for completion
