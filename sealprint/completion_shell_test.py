@@ -92,7 +92,8 @@ LINE_CASES = [
     ("sealprint -e da", "sealprint -e data.tar"),
     ("sealprint -e my", "sealprint -e my\\ data.tar"),
     ("sealprint data.tar --so", "sealprint data.tar --sorted"),
-    ("sealprint \u00e9t\u00e9.tar --so", "sealprint \u00e9t\u00e9.tar --sorted"),
+    # Characters of several bytes before the cursor.
+    ("sealprint été.tar --so", "sealprint été.tar --sorted"),
     # Quoted words reach the program without their quotes.
     ("sealprint '-e' da", "sealprint '-e' data.tar"),
     ("sealprint 'comp", "sealprint 'completion'"),
