@@ -12,153 +12,21 @@
 // candidate, "candidate\tdescription" (the name alone for __completeNoDesc or
 // when there is no description), then one directive line ":N", N a bit set:
 // bit 1 asks the shell to offer its own file-name completion as well. Without
-// it, the candidates are all there is.
+// it, the candidates are all there is. Bit 2 says that the file names complete
+// the text after the word's first "=" (a long option's joined value).
 
 namespace {
 
 constexpr unsigned kAddFileNames = 1;
+constexpr unsigned kValueAfterEquals = 2;
 
 constexpr std::string_view kCompletionWord = "completion";
 constexpr std::string_view kRequestWord = "__complete";
 constexpr std::string_view kRequestNoDescWord = "__completeNoDesc";
 constexpr std::string_view kRequestPlaceholder = "@REQUEST@";
 
-constexpr std::string_view kBashScript = R"script(# bash completion for sealprint
-# Load it with: source <(sealprint completion bash)
-# (the bash 3.2 of macOS needs: eval "$(sealprint completion bash)")
-
-_sealprint()
-{
-    local cur words cword
-    if declare -F _get_comp_words_by_ref >/dev/null 2>&1; then
-        _get_comp_words_by_ref -n =: cur words cword
-    else
-        cur=${COMP_WORDS[COMP_CWORD]}
-        words=("${COMP_WORDS[@]}")
-        cword=$COMP_CWORD
-    fi
-
-    local output line directive=0 width=0 described=0 i
-    local -a names=() descriptions=()
-    output=$(sealprint @REQUEST@ "${words[@]:1:cword-1}" "$cur" 2>/dev/null) || return 0
-    while IFS= read -r line; do
-        case $line in
-        :*) directive=${line#:} ;;
-        *$'\t'*) names+=("${line%%$'\t'*}"); descriptions+=("${line#*$'\t'}"); described=1 ;;
-        ?*) names+=("$line"); descriptions+=("") ;;
-        esac
-    done <<<"$output"
-
-    # Several candidates are listed with their descriptions; the common
-    # prefix that bash inserts stays the same.
-    if ((${#names[@]} > 1 && described && !(directive & 1))); then
-        for i in "${!names[@]}"; do
-            ((${#names[i]} > width)) && width=${#names[i]}
-        done
-        for i in "${!names[@]}"; do
-            [[ -n ${descriptions[i]} ]] || continue
-            printf -v line '%-*s  (%s)' "$width" "${names[i]}" "${descriptions[i]}"
-            names[i]=$line
-        done
-    fi
-    COMPREPLY=("${names[@]}")
-
-    if ((directive & 1)); then
-        compopt -o filenames 2>/dev/null
-        while IFS= read -r line; do
-            COMPREPLY+=("$line")
-        done < <(compgen -f -- "$cur")
-    fi
-    return 0
-}
-
-complete -F _sealprint sealprint
-)script";
-
-constexpr std::string_view kZshScript = R"script(#compdef sealprint
-# zsh completion for sealprint
-# Load it after compinit with: source <(sealprint completion zsh)
-# or save it as _sealprint in a folder of $fpath.
-
-compdef _sealprint sealprint
-
-_sealprint()
-{
-    local output line directive=0
-    local -a lines candidates
-    output=$(sealprint @REQUEST@ "${(@Q)words[2,CURRENT-1]}" "${(Q)words[CURRENT]}" 2>/dev/null) || return 1
-    lines=("${(@f)output}")
-    for line in "${lines[@]}"; do
-        case $line in
-        :*) directive=${line#:} ;;
-        *$'\t'*) candidates+=("${${line%%$'\t'*}//:/\\:}:${line#*$'\t'}") ;;
-        ?*) candidates+=("${line//:/\\:}") ;;
-        esac
-    done
-
-    local ret=1
-    if (( ${#candidates} )); then
-        _describe -t values 'sealprint argument' candidates && ret=0
-    fi
-    if (( directive & 1 )); then
-        _files && ret=0
-    fi
-    return ret
-}
-
-# Run when autoloaded from $fpath, not when sourced.
-if [ "$funcstack[1]" = "_sealprint" ]; then
-    _sealprint "$@"
-fi
-)script";
-
-constexpr std::string_view kFishScript = R"script(# fish completion for sealprint
-# Load it with: sealprint completion fish | source
-
-function __sealprint_complete
-    set -l words (commandline -opc)
-    set -l current (commandline -ct)
-    set -l output (sealprint @REQUEST@ $words[2..-1] $current 2>/dev/null)
-    or return
-    test (count $output) -gt 0; or return
-    set -l directive (string replace -r '^:' '' -- $output[-1])
-    set -e output[-1]
-    printf '%s\n' $output
-    if test (math "$directive % 2") -eq 1
-        __fish_complete_path $current
-    end
-end
-
-complete -c sealprint -e
-complete -c sealprint -f -a '(__sealprint_complete)'
-)script";
-
-constexpr std::string_view kPowerShellScript = R"script(# powershell completion for sealprint
-# Load it with: sealprint completion powershell | Out-String | Invoke-Expression
-
-Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
-    param($wordToComplete, $commandAst, $cursorPosition)
-
-    $words = @($commandAst.CommandElements | Select-Object -Skip 1 |
-        Where-Object { $_.Extent.EndOffset -lt $cursorPosition } |
-        ForEach-Object { $_.Extent.Text })
-    # Before 7.3, PowerShell drops empty arguments to native programs.
-    $current = $wordToComplete
-    if ($current -eq '' -and $PSVersionTable.PSVersion -lt [version]'7.3') { $current = '""' }
-
-    $lines = @(& sealprint @REQUEST@ @words $current 2>$null)
-    if ($lines.Count -eq 0) { return }
-    $directive = [int]($lines[-1].TrimStart(':'))
-    foreach ($line in ($lines | Select-Object -SkipLast 1)) {
-        $name, $description = $line -split "`t", 2
-        if (-not $description) { $description = $name }
-        [System.Management.Automation.CompletionResult]::new($name, $name, 'ParameterValue', $description)
-    }
-    if ($directive -band 1) {
-        [System.Management.Automation.CompletionCompleters]::CompleteFilename($wordToComplete)
-    }
-}
-)script";
+// kBashScript, kZshScript, kFishScript and kPowerShellScript, from the files in completions/.
+#include "completion_scripts.inc"
 
 constexpr std::string_view kCompletionHelp =
     R"script(Write the completion script of sealprint for a shell to standard output.
@@ -177,7 +45,9 @@ For every new shell, add that line to the shell's start-up file (~/.bashrc,
 ~/.zshrc, ~/.config/fish/config.fish, $PROFILE), or save the script where the
 shell looks for completion files: bash-completion/completions/sealprint,
 _sealprint in a folder of $fpath, ~/.config/fish/completions/sealprint.fish.
-"cmake --install" puts the bash, zsh and fish files in their share/ folders.
+"cmake --install" also installs the bash, zsh and fish files, in folders that
+the build chooses; the FILES section of sealprint(1) says which and when each
+shell finds its file there.
 
 Flags:
   -h, --help              help for completion
@@ -250,8 +120,15 @@ Position locate(std::span<const std::string> before) {
 
 Answer optionAnswer(std::string_view current) {
   Answer answer;
-  if (current.find('=') != std::string_view::npos) {
-    return answer; // values joined by "=" are not completed
+  if (const std::size_t equals = current.find('='); equals != std::string_view::npos) {
+    // Only a list's value is a path; "--sorted=" and the like are left alone.
+    const auto option = std::ranges::find_if(kOptions, [&](const OptionDefinition &candidate) {
+      return current.substr(0, equals) == "--" + std::string(candidate.longName);
+    });
+    if (option != std::end(kOptions) && option->kind == OptionKind::StringList) {
+      answer.directive = kAddFileNames | kValueAfterEquals;
+    }
+    return answer;
   }
   for (const OptionDefinition &option : kOptions) {
     answer.candidates.push_back({"--" + std::string(option.longName), option.help});

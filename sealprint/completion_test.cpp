@@ -33,6 +33,12 @@ TEST(CompletionRequest, AnswersCandidatesAndDirective) {
        "--sorted\tSort entries before calculating checksum\n:0\n"},
       {{"-e"}, "-e\tExclude paths from checksum calculation\n:0\n"},
       {{"--sorted="}, kNothing},
+      {{"--help=t"}, kNothing},
+      // A joined value of --exclude is a path too, completed after the "=".
+      {{"--exclude="}, ":3\n"},
+      {{"data.tar", "--exclude=my=da"}, ":3\n"},
+      {{"--exclude", "--exclude=da"}, kFilesOnly},
+      {{"--exclud=da"}, kNothing},
       {{"--nothing"}, kNothing},
       // The value of --exclude is a path, whatever it looks like.
       {{"-e", ""}, kFilesOnly},
@@ -97,7 +103,7 @@ struct ScriptCase {
 
 TEST(CompletionCommand, WritesEachShellsScript) {
   const ScriptCase cases[] = {
-      {"bash", "# bash completion for sealprint", "\ncomplete -F _sealprint sealprint\n"},
+      {"bash", "# bash completion for sealprint", " complete -F _sealprint sealprint\n"},
       {"zsh", "#compdef sealprint", "\ncompdef _sealprint sealprint\n"},
       {"fish", "# fish completion for sealprint", "\ncomplete -c sealprint -f -a "},
       {"powershell", "# powershell completion for sealprint",

@@ -1,41 +1,80 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix, checks the installed files and
-# completes in real shells from the installed scripts.
-# usage: install_test.sh BUILD_DIR SOURCE_DIR
+# Installs the build below a temporary root (DESTDIR), checks the installed files, checks that
+# each shell reads its completion folder by default, and completes in real shells from the
+# installed scripts.
+# usage: install_test.sh BUILD_DIR SOURCE_DIR PREFIX BASH_DIR ZSH_DIR FISH_DIR "HAND_SET_SHELLS"
+# (the folders absolute, as the build installs them; HAND_SET_SHELLS those whose folder was
+# set by hand, which are installed there but need not be read by default)
 set -euo pipefail
-build=${1:?usage: install_test.sh BUILD_DIR SOURCE_DIR}
-source_dir=${2:?usage: install_test.sh BUILD_DIR SOURCE_DIR}
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/sealprint-install.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+usage="usage: install_test.sh BUILD_DIR SOURCE_DIR PREFIX BASH_DIR ZSH_DIR FISH_DIR HAND_SET_SHELLS"
+(($# == 7)) || { echo "$usage" >&2; exit 2; }
+build=$1 source_dir=$2 prefix=$3 hand_set=" $7 "
+root=$(mktemp -d "${TMPDIR:-/tmp}/sealprint-install.XXXXXX")
+trap 'rm -rf "$root"' EXIT
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+DESTDIR=$root cmake --install "$build" >/dev/null
 
 status=0
 fail() { echo "FAIL $*"; status=1; }
-[[ -x $prefix/bin/sealprint ]] || fail "bin/sealprint missing"
-# installed file : the shell whose script it must be
-for entry in share/bash-completion/completions/sealprint:bash \
-             share/zsh/site-functions/_sealprint:zsh \
-             share/fish/vendor_completions.d/sealprint.fish:fish; do
-  file=$prefix/${entry%:*}
-  if [[ ! -s $file ]]; then
-    fail "${entry%:*} missing or empty"
-  elif ! cmp -s "$file" <("$prefix/bin/sealprint" completion "${entry#*:}"); then
-    fail "${entry%:*} differs from 'sealprint completion ${entry#*:}'"
+program=$root$prefix/bin/sealprint
+[[ -x $program ]] || fail "$prefix/bin/sealprint missing"
+# shell : installed file
+files=(bash:"$4/sealprint" zsh:"$5/_sealprint" fish:"$6/sealprint.fish")
+for entry in "${files[@]}"; do
+  shell=${entry%%:*} file=${entry#*:}
+  if [[ ! -s $root$file ]]; then
+    fail "$file missing or empty"
+  elif ! cmp -s "$root$file" <("$program" completion "$shell"); then
+    fail "$file differs from 'sealprint completion $shell'"
   fi
 done
-man_page=$prefix/share/man/man1/sealprint.1
+man_page=$root$prefix/share/man/man1/sealprint.1
 if [[ ! -s $man_page ]]; then
-  fail "share/man/man1/sealprint.1 missing"
+  fail "$prefix/share/man/man1/sealprint.1 missing"
 elif command -v groff >/dev/null; then
   warnings=$(groff -man -ww -z -Tutf8 "$man_page" 2>&1) || fail "groff: $warnings"
   [[ -z $warnings ]] || fail "groff warnings: $warnings"
 fi
-((status == 0)) && echo "ok   installed files in bin/, share/man/man1 and the shells' share/ folders"
+((status == 0)) && echo "ok   installed files: the program, the man page and the three completion files"
+
+# The folders each shell reads, one a line, with a clean home and none of the XDG variables.
+home=$root/home
+mkdir -p "$home"
+clean() { env -i HOME="$home" PATH="$PATH" "$@"; }
+bash_completion=/usr/share/bash-completion/bash_completion
+if command -v pkg-config >/dev/null && pkg-config --exists bash-completion; then
+  bash_completion=$(pkg-config --variable=prefix bash-completion)/share/bash-completion/bash_completion
+fi
+read_folders() {
+  case $1 in
+  # bash-completion's loader, traced as it tries each folder for a file for sealprint.
+  bash)
+    [[ -r $bash_completion ]] || return 1
+    clean bash --norc --noprofile -c "source '$bash_completion'; set -x; __load_completion sealprint; exit 0" 2>&1 |
+      sed -n 's|^+* *\[\[ -d \(.*\) \]\]$|\1|p'
+    ;;
+  zsh) command -v zsh >/dev/null && clean zsh -fc 'print -rl -- $fpath' 2>/dev/null ;;
+  fish) command -v fish >/dev/null && clean fish -c 'printf "%s\n" $fish_complete_path' 2>/dev/null ;;
+  esac
+}
+for entry in "${files[@]}"; do
+  shell=${entry%%:*} folder=$(dirname "${entry#*:}")
+  if ! folders=$(read_folders "$shell") || [[ -z $folders ]]; then
+    echo "note: cannot ask $shell which folders it reads"
+  elif grep -qxF -- "$folder" <<<"$folders"; then
+    echo "ok   $shell reads $folder"
+  elif [[ $hand_set == *" $shell "* ]]; then
+    echo "note: $shell does not read $folder (set by hand) unless told"
+  else
+    fail "$shell does not read $folder, where the $shell file is installed by default; it reads:"
+    sed 's/^/       /' <<<"$folders"
+  fi
+done
 
 # 77 (some shell missing: ctest's SKIP_RETURN_CODE) is passed on unless something failed here.
 shells=0
-python3 "$source_dir/completion_shell_test.py" --prefix "$prefix" || shells=$?
+python3 "$source_dir/completion_shell_test.py" --installed "$root$prefix/bin" \
+  "$root$4" "$root$5" "$root$6" || shells=$?
 if ((status == 0 && shells == 77)); then exit 77; fi
 ((shells == 0)) || status=1
 exit $status

@@ -1,0 +1,93 @@
+# Included by CMakeLists.txt: sets the install rule of each completion file in
+# SEALPRINT_COMPLETION_FILES, and SEALPRINT_COMPLETION_FOLDERS and SEALPRINT_HAND_SET_FOLDERS for
+# the install test.
+
+# Where each shell's file is installed. A relative folder is below the install prefix. The
+# defaults are folders below the prefix that the shells on this machine read: the completionsdir
+# of bash-completion's and fish's pkg-config files, or an entry of zsh's $fpath. Fish reads no
+# folder below another prefix unless XDG_DATA_DIRS names it, so its default is then fish's own
+# folder, outside the prefix. A cross build cannot ask the target's shells: it takes the usual
+# folders below the prefix.
+function(sealprint_below_prefix folder out)
+  cmake_path(IS_PREFIX CMAKE_INSTALL_PREFIX "${folder}" NORMALIZE below)
+  if(below)
+    cmake_path(RELATIVE_PATH folder BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}")
+    set(${out} "${folder}" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(bash_default ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+set(zsh_default ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
+set(fish_default ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_get_variable(bash_folders bash-completion completionsdir)
+    pkg_get_variable(fish_folders fish completionsdir)
+  endif()
+  # Without its pkg-config file, fish names the vendor folders it reads; its own comes last.
+  find_program(SEALPRINT_FISH fish)
+  mark_as_advanced(SEALPRINT_FISH)
+  if(SEALPRINT_FISH AND NOT fish_folders)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=XDG_DATA_DIRS ${SEALPRINT_FISH} -c
+                            "printf '%s\\n' $__fish_vendor_completionsdirs"
+                    OUTPUT_VARIABLE fish_folders OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REPLACE "\n" ";" fish_folders "${fish_folders}")
+  endif()
+  # The first folder below the prefix; for fish, else the last one.
+  foreach(shell IN ITEMS bash fish)
+    foreach(folder IN LISTS ${shell}_folders)
+      sealprint_below_prefix("${folder}" below)
+      if(below)
+        set(${shell}_default "${below}")
+        break()
+      elseif(shell STREQUAL "fish")
+        set(fish_default "${folder}")
+      endif()
+    endforeach()
+  endforeach()
+  find_program(SEALPRINT_ZSH zsh)
+  mark_as_advanced(SEALPRINT_ZSH)
+  if(SEALPRINT_ZSH)
+    execute_process(COMMAND ${SEALPRINT_ZSH} -fc "print -rl -- $fpath"
+                    OUTPUT_VARIABLE zsh_fpath OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    string(REPLACE "\n" ";" zsh_fpath "${zsh_fpath}")
+    # site-functions is for what the machine's administrator adds, vendor-completions (Debian's)
+    # for packages; whichever zsh reads below the prefix.
+    foreach(folder IN ITEMS site-functions vendor-completions)
+      set(candidate "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/${folder}")
+      cmake_path(NORMAL_PATH candidate)
+      if(candidate IN_LIST zsh_fpath)
+        set(zsh_default ${CMAKE_INSTALL_DATADIR}/zsh/${folder})
+        break()
+      endif()
+    endforeach()
+  endif()
+endif()
+# The absolute folders, and the shells whose folder was set by hand, for the install test.
+set(SEALPRINT_COMPLETION_FOLDERS)
+set(SEALPRINT_HAND_SET_FOLDERS)
+foreach(entry IN LISTS SEALPRINT_COMPLETION_FILES)
+  string(REPLACE ":" ";" fields "${entry}")
+  list(GET fields 0 shell)
+  list(GET fields 1 name)
+  string(TOUPPER ${shell} variable)
+  set(variable SEALPRINT_${variable}_COMPLETION_DIR)
+  # A folder left at its default follows a new prefix; one set by hand stays.
+  if(DEFINED ${variable}_DEFAULT AND "${${variable}}" STREQUAL "${${variable}_DEFAULT}")
+    unset(${variable} CACHE)
+  endif()
+  set(${variable} "${${shell}_default}" CACHE STRING
+      "Folder of the installed ${shell} completion file; relative means below the install prefix")
+  set(${variable}_DEFAULT "${${shell}_default}" CACHE INTERNAL "")
+  install(FILES ${SEALPRINT_INSTALLED_COMPLETIONS}/${name} DESTINATION ${${variable}})
+  set(folder "${${variable}}")
+  cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}" NORMALIZE)
+  list(APPEND SEALPRINT_COMPLETION_FOLDERS "${folder}")
+  if(NOT "${${variable}}" STREQUAL "${${shell}_default}")
+    list(APPEND SEALPRINT_HAND_SET_FOLDERS ${shell})
+  endif()
+endforeach()
+string(JOIN " " SEALPRINT_HAND_SET_FOLDERS ${SEALPRINT_HAND_SET_FOLDERS})
