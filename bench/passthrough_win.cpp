@@ -4,14 +4,14 @@
 // one write at the end, nothing more.
 //
 // usage: passthrough.exe PROGRAM...
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <windows.h>
 
 #include "handle_win.h"
 #include "pipe_win.h"
-
-#include <algorithm>
-#include <string>
-#include <vector>
 
 namespace {
 

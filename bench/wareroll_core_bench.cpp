@@ -53,16 +53,11 @@ std::string chocolateyListing() {
 
 // Field split with dates, non-ASCII names and bytes that the report must escape.
 std::string commonWindowsListing() {
-  static const char *const kNames[] = {"Caf\xC3\xA9",
-                                       "Tools&More",
-                                       "<Kit>",
-                                       "Say\"Hi\"",
+  static const char *const kNames[] = {"Caf\xC3\xA9", "Tools&More", "<Kit>", "Say\"Hi\"",
                                        // One literal, split so that the B is no hex digit.
                                        ("Bad\xE9"
                                         "Byte"),
-                                       "Path\\To",
-                                       "Plain",
-                                       "Esc\x1B"};
+                                       "Path\\To", "Plain", "Esc\x1B"};
   std::string listing;
   for (int i = 0; i < kLines; ++i) {
     listing += std::string(kNames[i % 8]) + std::to_string(i) + "  " + std::to_string(i % 11) +

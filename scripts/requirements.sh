@@ -30,6 +30,8 @@ requirements=(
   "groff groff-base"
   "/usr/share/bash-completion/bash_completion bash-completion"
   "yamllint yamllint"
+  # InsertBraces needs clang-format 15 or later; Debian 12's default is 14.
+  "clang-format-19 clang-format-19"
   # The fuzzers' strict reading of the report.
   "/usr/include/nlohmann/json.hpp nlohmann-json3-dev"
   # The PowerShell grammar test: npm packages, one of them built by node-gyp.

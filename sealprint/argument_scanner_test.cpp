@@ -1,9 +1,9 @@
 #include "argument_scanner.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "quoting.h"
 

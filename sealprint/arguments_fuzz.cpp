@@ -1,5 +1,7 @@
 // Any argument vector (the input split at NUL bytes) must come to one of the defined outcomes.
 
+#include "arguments.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "arguments.h"
 #include "completion.h"
 #include "test_support/fuzz_words.h"
 

@@ -1,10 +1,10 @@
 #include "arguments.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "completion.h"
 #include "quoting.h"

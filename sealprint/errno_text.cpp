@@ -1,7 +1,7 @@
+#include "errno_text.h"
+
 #include <cerrno>
 #include <string_view>
-
-#include "errno_text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
+#include "errno_text.h"
+
 #include <cerrno>
 #include <string>
 
 #include <gtest/gtest.h>
-
-#include "errno_text.h"
 
 TEST(ErrnoText, DescribesByConstantAndNumbersTheRest) {
   struct Case {

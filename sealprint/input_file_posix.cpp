@@ -1,10 +1,10 @@
+#include "input_file.h"
+
 #include <cerrno>
 #include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
-
-#include "input_file.h"
 
 InputFile::InputFile(InputFile &&other) noexcept
     : descriptor(std::exchange(other.descriptor, -1)) {}

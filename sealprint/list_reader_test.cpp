@@ -1,10 +1,10 @@
 #include "list_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <expected>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "quoting.h"
 

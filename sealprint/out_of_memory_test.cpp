@@ -1,18 +1,17 @@
 // Runs the built program under ever larger address-space limits: wherever its memory runs out,
 // it must end with its one error line and status 1, never with a signal or a silent exit.
 
-#include <sys/resource.h>
-
-#include <gtest/gtest.h>
-
-#include "program_run.h"
-
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "program_run.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "read_ahead.h"
+
 #include <array>
 #include <semaphore>
 #include <span>
 #include <system_error>
 #include <thread>
 
-#include "read_ahead.h"
 #include "ring_memory.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "read_ahead.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -6,8 +8,6 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-
-#include "read_ahead.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include <sys/mman.h>
-
 #include "ring_memory.h"
+
+#include <sys/mman.h>
 
 void RingMemoryRelease::operator()(char *memory) const {
   ::munmap(memory, size);

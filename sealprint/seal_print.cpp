@@ -1,3 +1,5 @@
+#include "seal_print.h"
+
 #include <span>
 #include <string_view>
 #include <utility>
@@ -5,7 +7,6 @@
 #include "errno_text.h"
 #include "input_file.h"
 #include "read_ahead.h"
-#include "seal_print.h"
 
 std::string FileError::text() const {
   return operation + " " + path + ": " + errnoText(errorNumber);

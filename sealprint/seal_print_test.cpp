@@ -1,3 +1,5 @@
+#include "seal_print.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -13,15 +15,13 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include "read_ahead.h"
-#include "seal_print.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ std::string randomBytes(std::size_t size, unsigned seed) {
 // may lack it, the shasum that comes with the system.
 std::string independentDigest(const std::string &path) {
   std::string command = "{ if command -v sha256sum >/dev/null; then sha256sum; else shasum -a 256; "
-                        "fi; } < '" + path + "'";
+                        "fi; } < '" +
+                        path + "'";
   FILE *pipe = popen(command.c_str(), "r");
   EXPECT_NE(pipe, nullptr);
   char digest[65] = {};
@@ -245,9 +246,9 @@ TEST_F(Calculation, RefusesAnUnreadableFileAtTheOpen) {
     std::string report;
     for (const NamedCalculation &calculation : kCalculations) {
       const Checksum result = calculation.calculate("data.tar");
-      report += result ? "0 " + *result
-                       : std::to_string(result.error().cause.errorNumber) + " " +
-                             result.error().text();
+      report +=
+          result ? "0 " + *result
+                 : std::to_string(result.error().cause.errorNumber) + " " + result.error().text();
       report += '\n';
     }
     bool written = write(ends[1], report.data(), report.size()) == ssize_t(report.size());

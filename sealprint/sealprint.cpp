@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +5,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "arguments.h"
 #include "outcome.h"
@@ -45,7 +45,7 @@ void restoreBrokenPipeSignal() {
 // Only "no such file or directory" counts as missing; every other failure is left to the
 // calculation, which reports it in its own words.
 bool fileIsMissing(const std::string &filePath) {
-  struct stat status {};
+  struct stat status{};
   return ::stat(filePath.c_str(), &status) != 0 && errno == ENOENT;
 }
 

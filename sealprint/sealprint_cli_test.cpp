@@ -1,12 +1,12 @@
 // Runs the built program in a scratch folder and checks its streams and exit status.
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "arguments.h"
 #include "completion.h"

@@ -1,9 +1,9 @@
-#include <CommonCrypto/CommonDigest.h>
+#include "sha256.h"
 
 #include <limits>
 #include <new>
 
-#include "sha256.h"
+#include <CommonCrypto/CommonDigest.h>
 
 namespace {
 

@@ -2,11 +2,11 @@
 // provider runs, without its start-up (provider tables, configuration), which
 // costs a small file's run more than hashing it.
 #define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/sha.h>
+#include "sha256.h"
 
 #include <new>
 
-#include "sha256.h"
+#include <openssl/sha.h>
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "byte_buffer.h"
 
-#include "buffer_text.h"
+#include <cstring>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
+#include "buffer_text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "command_quoting.h"
 
-#include "ascii.h"
-
 #include <optional>
+
+#include "ascii.h"
 
 namespace {
 
@@ -18,14 +18,18 @@ bool needsInterpreterQuotes(std::string_view word) {
 // Why the interpreter cannot take `word` literally, or nothing when it can.
 std::optional<std::string> unpassable(std::string_view word) {
   for (char c : word) {
-    if (c == '%')
+    if (c == '%') {
       return "a percent sign, which the command interpreter expands";
-    if (c == '"')
+    }
+    if (c == '"') {
       return "a double quote, which the command interpreter cannot take inside an argument";
-    if (c == '\n' || c == '\r')
+    }
+    if (c == '\n' || c == '\r') {
       return "a line end, which ends the command interpreter's command";
-    if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
+    }
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
       return "a control character, which the command interpreter may not pass on";
+    }
   }
   return std::nullopt;
 }
@@ -33,8 +37,9 @@ std::optional<std::string> unpassable(std::string_view word) {
 // Enclosed in double quotes by the argument rules; `word` holds no double quote.
 std::string enclosed(std::string_view word) {
   std::size_t trailingBackslashes = 0;
-  while (trailingBackslashes < word.size() && word[word.size() - 1 - trailingBackslashes] == '\\')
+  while (trailingBackslashes < word.size() && word[word.size() - 1 - trailingBackslashes] == '\\') {
     ++trailingBackslashes;
+  }
   std::string quoted = "\"";
   quoted += word;
   quoted.append(trailingBackslashes, '\\');
@@ -45,16 +50,19 @@ std::string enclosed(std::string_view word) {
 } // namespace
 
 std::string quoteCommandLineWord(std::string_view word) {
-  if (word.empty())
+  if (word.empty()) {
     return "\"\"";
+  }
   const bool needsQuotes = word.find_first_of(" \t") != std::string_view::npos;
   const bool needsEscapes = word.find_first_of("\"\\") != std::string_view::npos;
-  if (!needsEscapes)
+  if (!needsEscapes) {
     return needsQuotes ? "\"" + std::string(word) + "\"" : std::string(word);
+  }
 
   std::string quoted;
-  if (needsQuotes)
+  if (needsQuotes) {
     quoted += '"';
+  }
   std::size_t backslashes = 0;
   for (char c : word) {
     if (c == '\\') {
@@ -86,26 +94,31 @@ std::string buildCommandLine(const std::string &cmd, const std::vector<std::stri
 
 bool isBatchFile(std::string_view path) {
   // The system drops trailing dots and blanks from a file name before it looks.
-  while (!path.empty() && (path.back() == '.' || path.back() == ' '))
+  while (!path.empty() && (path.back() == '.' || path.back() == ' ')) {
     path.remove_suffix(1);
-  if (path.size() < 4)
+  }
+  if (path.size() < 4) {
     return false;
+  }
   std::string extension(path.substr(path.size() - 4));
-  for (char &c : extension)
+  for (char &c : extension) {
     c = toLowerAscii(c);
+  }
   return extension == ".bat" || extension == ".cmd";
 }
 
 std::expected<std::string, std::string>
 buildBatchCommandLine(std::string_view interpreter, std::string_view batchFile,
                       const std::vector<std::string> &args) {
-  if (std::optional<std::string> reason = unpassable(batchFile))
+  if (std::optional<std::string> reason = unpassable(batchFile)) {
     return std::unexpected("the batch file's path holds " + *reason);
+  }
   // The batch file by its path, so that the interpreter searches for nothing.
   std::string command = enclosed(batchFile);
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (std::optional<std::string> reason = unpassable(args[i]))
+    if (std::optional<std::string> reason = unpassable(args[i])) {
       return std::unexpected("argument " + std::to_string(i + 1) + " holds " + *reason);
+    }
     command += ' ';
     command += needsInterpreterQuotes(args[i]) ? enclosed(args[i]) : args[i];
   }

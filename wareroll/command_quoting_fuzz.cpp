@@ -4,6 +4,8 @@
 // the documented rules, apart from the writer, so that a shared mistake cannot
 // hide itself.
 
+#include "command_quoting.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,13 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "command_quoting.h"
-
 namespace {
 
 void require(bool condition) {
-  if (!condition)
+  if (!condition) {
     __builtin_trap();
+  }
 }
 
 bool isBlank(char c) {
@@ -32,10 +33,12 @@ std::vector<std::string> readArguments(std::string_view line) {
   std::vector<std::string> words;
   std::size_t i = 0;
   for (;;) {
-    while (i < line.size() && isBlank(line[i]))
+    while (i < line.size() && isBlank(line[i])) {
       ++i;
-    if (i == line.size())
+    }
+    if (i == line.size()) {
       return words;
+    }
     std::string word;
     bool quoted = false;
     while (i < line.size() && (quoted || !isBlank(line[i]))) {
@@ -58,8 +61,9 @@ std::vector<std::string> readArguments(std::string_view line) {
         }
       } else {
         word.append(backslashes, '\\');
-        if (i < line.size() && (quoted || !isBlank(line[i])))
+        if (i < line.size() && (quoted || !isBlank(line[i]))) {
           word += line[i++];
+        }
       }
     }
     words.push_back(word);
@@ -73,15 +77,18 @@ std::size_t programNameEnd(std::string_view line) {
     return close == std::string_view::npos ? line.size() : close + 1;
   }
   std::size_t end = 0;
-  while (end < line.size() && !isBlank(line[end]))
+  while (end < line.size() && !isBlank(line[end])) {
     ++end;
+  }
   return end;
 }
 
 bool cannotPass(std::string_view word) {
-  for (char c : word)
-    if (c == '%' || c == '"' || (static_cast<unsigned char>(c) < 0x20 && c != '\t'))
+  for (char c : word) {
+    if (c == '%' || c == '"' || (static_cast<unsigned char>(c) < 0x20 && c != '\t')) {
       return true;
+    }
+  }
   return false;
 }
 
@@ -91,8 +98,9 @@ bool isInterpreterOperator(char c) {
 
 // Length of the separator at `at` at which a batch file's arguments are cut, or 0.
 std::size_t separatorLength(std::string_view text, std::size_t at) {
-  if (std::string_view(" \t,;=\v\f").find(text[at]) != std::string_view::npos)
+  if (std::string_view(" \t,;=\v\f").find(text[at]) != std::string_view::npos) {
     return 1;
+  }
   return text.substr(at, 2) == "\xC2\xA0" ? 2 : 0;
 }
 
@@ -106,30 +114,36 @@ std::optional<std::vector<std::string>> readBatchWords(std::string_view command)
   bool quoted = false;
   for (std::size_t i = 0; i < command.size();) {
     const char c = command[i];
-    if (c == '%' || c == '\n' || c == '\r')
+    if (c == '%' || c == '\n' || c == '\r') {
       return std::nullopt;
-    if (!quoted && isInterpreterOperator(c))
+    }
+    if (!quoted && isInterpreterOperator(c)) {
       return std::nullopt;
+    }
     if (!quoted) {
       if (const std::size_t length = separatorLength(command, i)) {
-        if (inWord)
+        if (inWord) {
           words.push_back(word);
+        }
         word.clear();
         inWord = false;
         i += length;
         continue;
       }
     }
-    if (c == '"')
+    if (c == '"') {
       quoted = !quoted;
+    }
     word += c;
     inWord = true;
     ++i;
   }
-  if (quoted)
+  if (quoted) {
     return std::nullopt;
-  if (inWord)
+  }
+  if (inWord) {
     words.push_back(word);
+  }
   return words;
 }
 
@@ -145,11 +159,13 @@ void checkBatchLine(const std::vector<std::string> &args) {
   const std::expected<std::string, std::string> built =
       buildBatchCommandLine(interpreter, batchFile, args);
   bool refusable = false;
-  for (const std::string &arg : args)
+  for (const std::string &arg : args) {
     refusable = refusable || cannotPass(arg);
+  }
   require(built.has_value() != refusable);
-  if (refusable)
+  if (refusable) {
     return;
+  }
   const std::string &line = *built;
   const std::string start = interpreter + " /d /v:off /s /c \"";
   require(line.substr(0, start.size()) == start && line.back() == '"');
@@ -159,8 +175,9 @@ void checkBatchLine(const std::vector<std::string> &args) {
   require(words.has_value() && words->size() == args.size() + 1);
   require((*words)[0] == "\"" + batchFile + "\"");
   // Each word as a program that the batch file starts with it reads it back.
-  for (std::size_t i = 0; i < args.size(); ++i)
+  for (std::size_t i = 0; i < args.size(); ++i) {
     require(readArguments((*words)[i + 1]) == std::vector<std::string>{args[i]});
+  }
 }
 
 } // namespace
@@ -177,8 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       current += static_cast<char>(data[i]);
     }
   }
-  if (size > 0)
+  if (size > 0) {
     args.push_back(current);
+  }
   checkProgramLine(args);
   checkBatchLine(args);
   return 0;

@@ -1,8 +1,8 @@
 #include "command_quoting.h"
 
-#include "expected_text.h"
-
 #include <gtest/gtest.h>
+
+#include "expected_text.h"
 
 namespace {
 
@@ -31,8 +31,9 @@ TEST(CommandQuoting, QuotesEachWordByTheWindowsRules) {
       {"\"", R"(\")"},
       {" ", R"(" ")"},
   };
-  for (const Case &c : cases)
+  for (const Case &c : cases) {
     EXPECT_EQ(quoteCommandLineWord(c.word), c.written) << c.word;
+  }
 }
 
 TEST(CommandQuoting, JoinsTheGivenNameAndTheArgumentsWithBlanks) {
@@ -45,11 +46,13 @@ TEST(CommandQuoting, JoinsTheGivenNameAndTheArgumentsWithBlanks) {
 
 TEST(CommandQuoting, RecognisesBatchFiles) {
   for (const char *path :
-       {R"(C:\a\scoop.cmd)", R"(C:\a\x.BAT)", "y.Cmd", ".bat", "x.bat.", "x.cmd . "})
+       {R"(C:\a\scoop.cmd)", R"(C:\a\x.BAT)", "y.Cmd", ".bat", "x.bat.", "x.cmd . "}) {
     EXPECT_TRUE(isBatchFile(path)) << path;
+  }
   for (const char *path :
-       {R"(C:\a\scoop.exe)", R"(C:\a\x.cmd.exe)", "cmd", "bat", "x.bat.exe", "x.batch"})
+       {R"(C:\a\scoop.exe)", R"(C:\a\x.cmd.exe)", "cmd", "bat", "x.bat.exe", "x.batch"}) {
     EXPECT_FALSE(isBatchFile(path)) << path;
+  }
 }
 
 const std::string kInterpreter = R"(C:\windows\system32\cmd.exe)";

@@ -1,17 +1,20 @@
 #include "environment_block.h"
 
-#include "ascii.h"
-
 #include <algorithm>
+
+#include "ascii.h"
 
 namespace {
 
 bool equalsIgnoringAsciiCase(std::wstring_view text, std::string_view ascii) {
-  if (text.size() != ascii.size())
+  if (text.size() != ascii.size()) {
     return false;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if (toLowerAscii(text[i]) != toLowerAscii(static_cast<wchar_t>(ascii[i])))
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (toLowerAscii(text[i]) != toLowerAscii(static_cast<wchar_t>(ascii[i]))) {
       return false;
+    }
+  }
   return true;
 }
 
@@ -33,8 +36,9 @@ std::wstring buildEnvironmentBlock(std::wstring_view inherited) {
   // In one allocation: the block can be large and is built once per child.
   block.reserve(end + kEmptySystemRoot.size() + 2);
   block.assign(inherited.substr(0, std::min(end, inherited.size())));
-  if (end > inherited.size())
+  if (end > inherited.size()) {
     block += L'\0'; // the view ended inside the last entry
+  }
   if (!hasSystemRoot) {
     block.append(kEmptySystemRoot.begin(), kEmptySystemRoot.end());
     block += L'\0';

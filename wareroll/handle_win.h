@@ -13,8 +13,9 @@ public:
   ScopedHandle &operator=(const ScopedHandle &) = delete;
   ScopedHandle(ScopedHandle &&other) noexcept : handle_(other.release()) {}
   ScopedHandle &operator=(ScopedHandle &&other) noexcept {
-    if (this != &other)
+    if (this != &other) {
       reset(other.release());
+    }
     return *this;
   }
 
@@ -29,8 +30,9 @@ public:
   }
 
   void reset(HANDLE handle = nullptr) {
-    if (*this)
+    if (*this) {
       CloseHandle(handle_);
+    }
     handle_ = handle;
   }
 

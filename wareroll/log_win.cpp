@@ -1,10 +1,10 @@
 #include "platform.h"
 
-#include "log_format.h"
+#include <mutex>
 
 #include <windows.h>
 
-#include <mutex>
+#include "log_format.h"
 
 void logLine(const std::string &message) {
   static std::mutex lineLock;

@@ -1,13 +1,13 @@
 #include "process_win.h"
 
-#include "handle_win.h"
-#include "pipe_win.h"
-#include "utf16_win.h"
-
 #include <functional>
 #include <iterator>
 #include <thread>
 #include <vector>
+
+#include "handle_win.h"
+#include "pipe_win.h"
+#include "utf16_win.h"
 
 namespace {
 
@@ -19,11 +19,13 @@ std::string systemMessage(DWORD code) {
   const DWORD length =
       FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
                      buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
-  if (length == 0)
+  if (length == 0) {
     return "system error " + std::to_string(code);
+  }
   std::wstring_view message(buffer, length);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r'))
+  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
     message.remove_suffix(1);
+  }
   return utf16ToUtf8(message);
 }
 
@@ -36,8 +38,9 @@ bool createOutputPipe(Pipe &pipe) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read = nullptr;
   HANDLE write = nullptr;
-  if (!CreatePipe(&read, &write, &inheritable, kOutputPipeSize))
+  if (!CreatePipe(&read, &write, &inheritable, kOutputPipeSize)) {
     return false;
+  }
   pipe.read.reset(read);
   pipe.write.reset(write);
   return SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0) != 0;
@@ -50,8 +53,9 @@ void readWhole(HANDLE pipe, ByteBuffer &into) {
     DWORD got = 0;
     const BOOL ok = ReadFile(pipe, into.spare(kOutputReadChunk), kOutputReadChunk, &got, nullptr);
     into.grow(got);
-    if (!ok)
+    if (!ok) {
       return;
+    }
   }
 }
 
@@ -70,12 +74,14 @@ public:
     InitializeProcThreadAttributeList(nullptr, count, 0, &size);
     storage_.resize(size);
     list_ = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-    if (!InitializeProcThreadAttributeList(list_, count, 0, &size))
+    if (!InitializeProcThreadAttributeList(list_, count, 0, &size)) {
       list_ = nullptr;
+    }
   }
   ~AttributeList() {
-    if (list_)
+    if (list_) {
       DeleteProcThreadAttributeList(list_);
+    }
   }
   AttributeList(const AttributeList &) = delete;
   AttributeList &operator=(const AttributeList &) = delete;
@@ -99,20 +105,23 @@ std::expected<FinishedProcess, std::string> runProcess(const std::string &progra
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   ScopedHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                &inheritable, OPEN_EXISTING, 0, nullptr));
-  if (!nul)
+  if (!nul) {
     return notStarted(GetLastError());
+  }
   Pipe output;
   Pipe error;
-  if (!createOutputPipe(output) || !createOutputPipe(error))
+  if (!createOutputPipe(output) || !createOutputPipe(error)) {
     return notStarted(GetLastError());
+  }
 
   // Only these three reach the child, whatever else is inheritable here.
   HANDLE inherited[] = {nul.get(), output.write.get(), error.write.get()};
   AttributeList attributes(1);
   if (!attributes.get() ||
       !UpdateProcThreadAttribute(attributes.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                 sizeof inherited, nullptr, nullptr))
+                                 sizeof inherited, nullptr, nullptr)) {
     return notStarted(GetLastError());
+  }
 
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
@@ -128,8 +137,9 @@ std::expected<FinishedProcess, std::string> runProcess(const std::string &progra
   if (!CreateProcessW(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE,
                       EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
                       environmentBlock.empty() ? nullptr : environmentBlock.data(), nullptr,
-                      &startup.StartupInfo, &created))
+                      &startup.StartupInfo, &created)) {
     return notStarted(GetLastError());
+  }
   ScopedHandle process(created.hProcess);
   const ScopedHandle thread(created.hThread); // never used
 

@@ -5,7 +5,7 @@
 // the current folder always stops the search; a failure is one of the two
 // texts and matches what the file system holds.
 
-#include <fuzzer/FuzzedDataProvider.h>
+#include "program_search.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -16,22 +16,26 @@
 #include <string>
 #include <vector>
 
-#include "program_search.h"
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include "runner_errors.h"
 
 namespace {
 
 void require(bool condition) {
-  if (!condition)
+  if (!condition) {
     __builtin_trap();
+  }
 }
 
 const std::string kCurrentFolder = R"(c:\work)";
 
 std::string lowerAscii(std::string text) {
-  for (char &c : text)
-    if (c >= 'A' && c <= 'Z')
+  for (char &c : text) {
+    if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
   return text;
 }
 
@@ -40,16 +44,19 @@ std::string lowerAscii(std::string text) {
 // from the search's cleaning.
 std::string resolve(const std::string &path) {
   std::string text = lowerAscii(path);
-  for (char &c : text)
-    if (c == '/')
+  for (char &c : text) {
+    if (c == '/') {
       c = '\\';
+    }
+  }
   std::string root;
   std::string rest;
   if (text.size() >= 2 && text[1] == ':' && text[0] >= 'a' && text[0] <= 'z') {
     root = text.substr(0, 2);
     rest = text.substr(2);
-    if (rest.empty() || rest[0] != '\\')
+    if (rest.empty() || rest[0] != '\\') {
       rest = (root == "c:" ? kCurrentFolder.substr(2) : std::string()) + "\\" + rest;
+    }
   } else if (text.size() > 2 && text[0] == '\\' && text[1] == '\\' && text[2] != '\\') {
     // \\server\share, repeated separators before the share taken as one.
     const std::size_t serverEnd = std::min(text.find('\\', 2), text.size());
@@ -68,20 +75,23 @@ std::string resolve(const std::string &path) {
   std::size_t start = 0;
   while (start <= rest.size()) {
     std::size_t end = rest.find('\\', start);
-    if (end == std::string::npos)
+    if (end == std::string::npos) {
       end = rest.size();
+    }
     const std::string step = rest.substr(start, end - start);
     if (step == "..") {
-      if (!steps.empty())
+      if (!steps.empty()) {
         steps.pop_back();
+      }
     } else if (!step.empty() && step != ".") {
       steps.push_back(step);
     }
     start = end + 1;
   }
   std::string resolved = root;
-  for (const std::string &step : steps)
+  for (const std::string &step : steps) {
     resolved += "\\" + step;
+  }
   return resolved;
 }
 
@@ -98,8 +108,9 @@ public:
   }
   std::optional<FileIdentity> identify(const std::string &path) const override {
     const std::string resolved = resolve(path);
-    if (files.count(resolved) == 0 || unidentifiable.count(resolved) > 0)
+    if (files.count(resolved) == 0 || unidentifiable.count(resolved) > 0) {
       return std::nullopt;
+    }
     return FileIdentity{1, std::hash<std::string>{}(resolved)};
   }
 };
@@ -118,17 +129,20 @@ std::vector<std::string> pathEntries(const std::string &path) {
   std::vector<std::string> entries(1);
   bool quoted = false;
   for (char c : path) {
-    if (c == '"')
+    if (c == '"') {
       quoted = !quoted;
-    else if (c == ';' && !quoted)
+    } else if (c == ';' && !quoted) {
       entries.emplace_back();
-    else
+    } else {
       entries.back() += c;
+    }
   }
   std::vector<std::string> kept;
-  for (const std::string &entry : entries)
-    if (!entry.empty())
+  for (const std::string &entry : entries) {
+    if (!entry.empty()) {
       kept.push_back(entry);
+    }
+  }
   return kept;
 }
 
@@ -147,11 +161,14 @@ std::optional<std::string> candidateAt(const FakeFiles &files, const std::string
                                        const std::string &name,
                                        const std::vector<std::string> &extensions) {
   const bool hasDot = name.find('.') != std::string::npos;
-  if ((extensions.empty() || hasDot) && files.files.count(resolve(base)) > 0)
+  if ((extensions.empty() || hasDot) && files.files.count(resolve(base)) > 0) {
     return resolve(base);
-  for (const std::string &extension : extensions)
-    if (files.files.count(resolve(base + extension)) > 0)
+  }
+  for (const std::string &extension : extensions) {
+    if (files.files.count(resolve(base + extension)) > 0) {
       return resolve(base + extension);
+    }
+  }
   return std::nullopt;
 }
 
@@ -179,28 +196,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     const std::string path = resolve(folder + "\\" + stem + extension);
     switch (data.ConsumeIntegralInRange(0, 3)) {
     case 0:
-      if (files.files.count(path) == 0)
+      if (files.files.count(path) == 0) {
         files.directories.insert(path);
+      }
       break;
     case 1:
       files.unidentifiable.insert(path);
       [[fallthrough]];
     default:
-      if (files.directories.count(path) == 0)
+      if (files.directories.count(path) == 0) {
         files.files.insert(path);
+      }
     }
   }
   SearchSettings settings;
-  if (data.ConsumeBool())
+  if (data.ConsumeBool()) {
     settings.pathExt = data.ConsumeRandomLengthString(24);
+  }
   settings.noDefaultCurrentDirectory = data.ConsumeBool();
   const std::string name =
       data.ConsumeBool() ? pick(data, names) : data.ConsumeRandomLengthString(8);
-  if (data.ConsumeBool())
+  if (data.ConsumeBool()) {
     settings.path = data.ConsumeRemainingBytesAsString();
+  }
   // Callers pass bare names only; "." and ".." would name folders.
-  if (hasPathSeparator(name) || name.find_first_not_of('.') == std::string::npos)
+  if (hasPathSeparator(name) || name.find_first_not_of('.') == std::string::npos) {
     return 0;
+  }
 
   const std::expected<std::string, std::string> result = findProgram(name, settings, files);
   const std::vector<std::string> extensionList = parseExecutableExtensions(settings.pathExt);
@@ -225,8 +247,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
             files.directories.count(resolve(program)) == 0);
     // It was asked for, so the search did not make it up.
     bool asked = false;
-    for (const std::string &path : files.asked)
+    for (const std::string &path : files.asked) {
       asked = asked || path == program;
+    }
     require(asked);
     // Reached through the first absolute PATH entry that holds a candidate, and
     // every relative entry before it that holds one holds this very file.
@@ -234,8 +257,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
     for (const std::string &entry : entries) {
       const std::optional<std::string> hit =
           candidateAt(files, joined(entry, name), name, extensionList);
-      if (!hit)
+      if (!hit) {
         continue;
+      }
       require(*hit == resolve(program));
       if (absoluteEntry(entry)) {
         reached = true;
@@ -253,10 +277,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
   } else {
     const bool notFound = result.error() == notFoundError(name);
     require(notFound || result.error() == relativeHitError(name));
-    if (notFound)
+    if (notFound) {
       require(!inCurrentFolder && !absoluteHit && !relativeHit);
-    else
+    } else {
       require(inCurrentFolder || relativeHit);
+    }
   }
   return 0;
 }

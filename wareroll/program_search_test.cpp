@@ -1,12 +1,12 @@
 #include "program_search.h"
 
-#include "expected_text.h"
-#include "runner_errors.h"
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <set>
+#include "expected_text.h"
+#include "runner_errors.h"
 
 namespace {
 
@@ -20,8 +20,9 @@ TEST(ProgramSearch, ParsesTheExtensionList) {
       {std::nullopt, defaults},        {"", defaults}, {".EXE;.CMD", {".exe", ".cmd"}},
       {"EXE;;.Bat", {".exe", ".bat"}}, {";;", {}},     {";.Ps1;", {".ps1"}},
   };
-  for (const Case &c : cases)
+  for (const Case &c : cases) {
     EXPECT_EQ(parseExecutableExtensions(c.pathExt), c.extensions) << c.pathExt.value_or("<unset>");
+  }
 }
 
 TEST(ProgramSearch, SplitsTheSearchPath) {
@@ -39,8 +40,9 @@ TEST(ProgramSearch, SplitsTheSearchPath) {
       {R"("";C:\a)", {R"(C:\a)"}},
       {R"(.;bin)", {".", "bin"}},
   };
-  for (const Case &c : cases)
+  for (const Case &c : cases) {
     EXPECT_EQ(splitSearchPath(c.path), c.entries) << c.path;
+  }
 }
 
 TEST(ProgramSearch, JoinsAndCleansPaths) {
@@ -70,21 +72,26 @@ TEST(ProgramSearch, JoinsAndCleansPaths) {
       {R"(a\..\c:)", R"(.\c:\nuget)"},
       {R"(\a\..\??\c:)", R"(\.\??\c:\nuget)"},
   };
-  for (const Case &c : cases)
+  for (const Case &c : cases) {
     EXPECT_EQ(joinPath(c.directory, "nuget"), c.expected) << c.directory;
+  }
   EXPECT_EQ(joinPath("bin", ".."), ".");
 }
 
 TEST(ProgramSearch, RecognisesAbsolutePathsAndExtensions) {
-  for (const char *path : {R"(C:\x)", "c:/x", R"(\\server\share\x)", "//server/share"})
+  for (const char *path : {R"(C:\x)", "c:/x", R"(\\server\share\x)", "//server/share"}) {
     EXPECT_TRUE(isAbsolutePath(path)) << path;
-  for (const char *path : {"x", R"(bin\x)", R"(\x)", "C:x", "C:", R"(..\x)", ""})
+  }
+  for (const char *path : {"x", R"(bin\x)", R"(\x)", "C:x", "C:", R"(..\x)", ""}) {
     EXPECT_FALSE(isAbsolutePath(path)) << path;
+  }
 
-  for (const char *name : {"nuget.exe", "a.b.c", ".hidden", R"(C:\dir\x.exe)"})
+  for (const char *name : {"nuget.exe", "a.b.c", ".hidden", R"(C:\dir\x.exe)"}) {
     EXPECT_TRUE(hasExtension(name)) << name;
-  for (const char *name : {"nuget", R"(dir.d\nuget)", "dir.d/nuget", "C.x:nuget", ""})
+  }
+  for (const char *name : {"nuget", R"(dir.d\nuget)", "dir.d/nuget", "C.x:nuget", ""}) {
     EXPECT_FALSE(hasExtension(name)) << name;
+  }
 }
 
 // Paths are matched exactly, which also shows that the located path carries the
@@ -97,8 +104,9 @@ public:
   bool isFile(const std::string &path) const override { return files.count(path) > 0; }
   std::optional<FileIdentity> identify(const std::string &path) const override {
     const auto found = files.find(path);
-    if (found == files.end() || unidentifiable.count(path) > 0)
+    if (found == files.end() || unidentifiable.count(path) > 0) {
       return std::nullopt;
+    }
     return FileIdentity{1, found->second};
   }
 };

@@ -3,6 +3,8 @@
 // report is always valid UTF-8 and JSON of the fixed shape (read by a strict parser), whose
 // strings decode back to the fields they were made from.
 
+#include "report.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,6 @@
 
 #include "buffer_text.h"
 #include "install_date.h"
-#include "report.h"
 #include "report_text.h"
 #include "sources.h"
 #include "splitters.h"

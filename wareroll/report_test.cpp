@@ -1,13 +1,14 @@
-#include "report_text.h"
-
 #include <gtest/gtest.h>
+
+#include "report_text.h"
 
 namespace {
 
 std::string repeated(std::string_view text, std::size_t count) {
   std::string result;
-  for (std::size_t i = 0; i < count; ++i)
+  for (std::size_t i = 0; i < count; ++i) {
     result += text;
+  }
   return result;
 }
 

@@ -1,5 +1,8 @@
 #include "run_command.h"
 
+#include <memory>
+#include <optional>
+
 #include "command_quoting.h"
 #include "environment_block.h"
 #include "handle_win.h"
@@ -8,9 +11,6 @@
 #include "runner_errors.h"
 #include "utf16_win.h"
 
-#include <memory>
-#include <optional>
-
 namespace {
 
 // Read when the command is run, so a change made by the process counts.
@@ -18,8 +18,9 @@ std::optional<std::string> environmentVariable(const wchar_t *name) {
   // With no buffer the call gives the size needed, terminator included, so an
   // empty variable gives 1 and only a missing one gives 0.
   const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-  if (needed == 0)
+  if (needed == 0) {
     return std::nullopt;
+  }
   std::wstring value(needed, L'\0');
   const DWORD length = GetEnvironmentVariableW(name, value.data(), needed);
   value.resize(length < needed ? length : 0);
@@ -32,8 +33,9 @@ std::wstring childEnvironment() {
       GetEnvironmentStringsW(), &FreeEnvironmentStringsW);
   std::size_t length = 0;
   if (strings) {
-    while (strings.get()[length] != L'\0')
+    while (strings.get()[length] != L'\0') {
       length += std::wstring_view(strings.get() + length).size() + 1;
+    }
   }
   return buildEnvironmentBlock(std::wstring_view(strings.get(), length));
 }
@@ -42,8 +44,9 @@ std::wstring childEnvironment() {
 std::optional<std::string> commandInterpreter() {
   wchar_t folder[MAX_PATH];
   const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH)
+  if (length == 0 || length >= MAX_PATH) {
     return std::nullopt;
+  }
   return utf16ToUtf8(std::wstring_view(folder, length)) + "\\cmd.exe";
 }
 
@@ -60,8 +63,9 @@ public:
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION information{};
-    if (!file || !GetFileInformationByHandle(file.get(), &information))
+    if (!file || !GetFileInformationByHandle(file.get(), &information)) {
       return std::nullopt;
+    }
     return FileIdentity{information.dwVolumeSerialNumber,
                         (std::uint64_t{information.nFileIndexHigh} << 32) |
                             information.nFileIndexLow};
@@ -79,14 +83,17 @@ struct Start {
 // The error is why the file cannot be started.
 std::expected<Start, std::string> startFor(const std::string &located, const std::string &cmd,
                                            const std::vector<std::string> &args) {
-  if (!isBatchFile(located))
+  if (!isBatchFile(located)) {
     return Start{located, buildCommandLine(cmd, args)};
+  }
   const std::optional<std::string> interpreter = commandInterpreter();
-  if (!interpreter)
+  if (!interpreter) {
     return std::unexpected("the system folder, which holds the command interpreter, is unknown");
+  }
   std::expected<std::string, std::string> line = buildBatchCommandLine(*interpreter, located, args);
-  if (!line)
+  if (!line) {
     return std::unexpected(std::move(line.error()));
+  }
   return Start{*interpreter, std::move(*line)};
 }
 
@@ -98,17 +105,21 @@ CommandResult runCommand(const std::string &cmd, const std::vector<std::string> 
       environmentVariable(L"NoDefaultCurrentDirectoryInExePath").has_value()};
   const std::expected<std::string, std::string> located =
       findProgram(cmd, settings, WindowsFileQueries{});
-  if (!located)
+  if (!located) {
     return std::unexpected(located.error());
+  }
 
   const std::expected<Start, std::string> start = startFor(*located, cmd, args);
-  if (!start)
+  if (!start) {
     return std::unexpected(startFailureError(*located, start.error()));
+  }
   std::expected<FinishedProcess, std::string> finished =
       runProcess(start->application, start->commandLine, childEnvironment());
-  if (!finished)
+  if (!finished) {
     return std::unexpected(startFailureError(*located, finished.error()));
-  if (finished->exitCode != 0)
+  }
+  if (finished->exitCode != 0) {
     return std::unexpected(exitStatusError(finished->exitCode));
+  }
   return std::move(finished->standardOutput);
 }

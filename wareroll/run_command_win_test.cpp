@@ -1,6 +1,12 @@
 // The command runner against real files, folders and processes.
 #include "run_command.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
 #include "command_quoting.h"
 #include "environment_block.h"
 #include "expected_text.h"
@@ -8,12 +14,6 @@
 #include "process_win.h"
 #include "runner_errors.h"
 #include "utf16_win.h"
-
-#include <gtest/gtest.h>
-#include <windows.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -31,8 +31,9 @@ fs::path testChild() {
 
 std::optional<std::wstring> variable(const wchar_t *name) {
   const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-  if (needed == 0)
+  if (needed == 0) {
     return std::nullopt;
+  }
   std::wstring value(needed, L'\0');
   value.resize(GetEnvironmentVariableW(name, value.data(), needed));
   return value;
@@ -47,9 +48,11 @@ std::string utf8(const fs::path &path) {
 }
 
 std::string lowerAscii(std::string text) {
-  for (char &c : text)
-    if (c >= 'A' && c <= 'Z')
+  for (char &c : text) {
+    if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
   return text;
 }
 
@@ -59,8 +62,9 @@ std::string lowerAscii(std::string text) {
 class RunCommand : public ::testing::Test {
 protected:
   void SetUp() override {
-    for (const wchar_t *name : kSearchVariables)
+    for (const wchar_t *name : kSearchVariables) {
       saved_.push_back(variable(name));
+    }
     wchar_t directory[MAX_PATH];
     savedDirectory_.assign(directory, GetCurrentDirectoryW(MAX_PATH, directory));
 
@@ -76,8 +80,9 @@ protected:
   }
 
   void TearDown() override {
-    for (std::size_t i = 0; i < saved_.size(); ++i)
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
       setVariable(kSearchVariables[i], saved_[i]);
+    }
     SetCurrentDirectoryW(savedDirectory_.c_str());
     std::error_code ignored;
     fs::remove_all(root_, ignored);
@@ -168,8 +173,9 @@ TEST_F(RunCommand, StartsTheCurrentFolderProgramWhenThePathReachesTheSameFile) {
   copyChild(current_ / L"nuget.exe");
   // Another spelling of the same folder: the files are compared, not the names.
   std::wstring upper = current_.wstring();
-  for (wchar_t &c : upper)
+  for (wchar_t &c : upper) {
     c = static_cast<wchar_t>(towupper(c));
+  }
   setPath(upper + L"\\.\\");
   EXPECT_EQ(whoRuns(), expectedPath(current_ / L"nuget.exe"));
 }
@@ -282,9 +288,10 @@ TEST_F(RunCommand, ChildInheritsLoneSurrogatesUnchanged) {
 
 TEST_F(RunCommand, FindsAProgramInAFolderWhoseNameHoldsALoneSurrogate) {
   const fs::path odd = root_ / L"odd\xD800name";
-  if (!CreateDirectoryW(odd.c_str(), nullptr))
+  if (!CreateDirectoryW(odd.c_str(), nullptr)) {
     GTEST_SKIP() << "the file system takes no such name (Wine's does not), error "
                  << GetLastError();
+  }
   copyChild(odd / L"nuget.exe");
   setPath(odd.wstring());
   const CommandResult result = runCommand("nuget", {"crlf"});
@@ -324,8 +331,9 @@ TEST_F(BatchFile, HandsEveryArgumentOnLiterally) {
   for (const std::vector<std::string> &args : argumentLists) {
     const CommandResult result = runCommand("nuget", args);
     std::string expected;
-    for (const std::string &arg : args)
+    for (const std::string &arg : args) {
       expected += arg + "\n";
+    }
     ASSERT_TRUE(result) << args[0] << ": " << result.error();
     EXPECT_EQ(result->view(), expected);
   }

@@ -19,8 +19,9 @@ std::string relativeHitError(const std::string &name) {
 }
 
 std::string startFailureError(const std::string &program, std::string_view systemMessage) {
-  while (!systemMessage.empty() && (systemMessage.back() == '\n' || systemMessage.back() == '\r'))
+  while (!systemMessage.empty() && (systemMessage.back() == '\n' || systemMessage.back() == '\r')) {
     systemMessage.remove_suffix(1);
+  }
   return "fork/exec " + program + ": " + std::string(systemMessage);
 }
 

@@ -27,8 +27,9 @@ TEST(RunnerErrors, WritesTheExitStatus) {
       {0xC0000005u, "exit status 0xc0000005"},
       {0xFFFFFFFFu, "exit status 0xffffffff"},
   };
-  for (const Case &c : cases)
+  for (const Case &c : cases) {
     EXPECT_EQ(exitStatusError(c.code), c.text);
+  }
 }
 
 } // namespace

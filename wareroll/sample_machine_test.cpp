@@ -1,12 +1,6 @@
 // The listings of examples/sample-machine, as the demo's stand-ins print them, read by the six
 // sources. The README quotes the demo's report and says what each source gives on a real
 // machine; a change to a listing or to the parsing that alters those records shows here first.
-#include "sources.h"
-
-#include "buffer_text.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +8,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "buffer_text.h"
+#include "sources.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "sources.h"
 
-#include "buffer_text.h"
-
-#include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "buffer_text.h"
 
 namespace {
 

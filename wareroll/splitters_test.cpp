@@ -1,11 +1,11 @@
 #include "splitters.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <span>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace {
 

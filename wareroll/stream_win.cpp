@@ -1,12 +1,12 @@
 #include "platform.h"
 
-#include "utf16_win.h"
-#include "utf8.h"
+#include <algorithm>
+#include <string>
 
 #include <windows.h>
 
-#include <algorithm>
-#include <string>
+#include "utf16_win.h"
+#include "utf8.h"
 
 namespace {
 

@@ -56,8 +56,8 @@ inline std::size_t decodeUtf8Sequence(std::string_view text, char32_t &codePoint
   return length;
 }
 
-inline bool isContinuationByte(char byte) {
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+inline bool isContinuationByte(char unit) {
+  return (static_cast<unsigned char>(unit) & 0xC0) == 0x80;
 }
 
 // Where to cut `text` so that the first piece ends at `limit` or just before it and no UTF-8

@@ -2,6 +2,7 @@
 // one JSON report on standard output. Arguments are ignored; the exit status
 // is always 0, since a failing source costs only its log line and records.
 #include "platform.h"
+
 #include "report.h"
 #include "run_command.h"
 #include "sources.h"

@@ -1,12 +1,6 @@
 // End to end: wareroll.exe runs as a child with a controlled PATH, PATHEXT and
 // current folder, against copies of fake_lister.exe named like the listing
 // programs, each answering with a fixture output and exit status.
-#include "child_run_win.h"
-
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
 #include <expected>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +8,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "child_run_win.h"
 
 namespace fs = std::filesystem;
 

@@ -36,12 +36,14 @@ void appendUtf8(std::string &out, char32_t value) {
 
 // A surrogate written as three bytes, which strict UTF-8 rejects.
 bool encodedSurrogate(std::string_view text, char16_t &unit) {
-  if (text.size() < 3 || static_cast<unsigned char>(text[0]) != 0xED)
+  if (text.size() < 3 || static_cast<unsigned char>(text[0]) != 0xED) {
     return false;
+  }
   const auto second = static_cast<unsigned char>(text[1]);
   const auto third = static_cast<unsigned char>(text[2]);
-  if (second < 0xA0 || second > 0xBF || (third & 0xC0) != 0x80)
+  if (second < 0xA0 || second > 0xBF || (third & 0xC0) != 0x80) {
     return false;
+  }
   unit = static_cast<char16_t>(0xD000 | ((second & 0x3F) << 6) | (third & 0x3F));
   return true;
 }

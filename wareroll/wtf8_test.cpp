@@ -44,14 +44,16 @@ TEST(Wtf8, ReadsABrokenByteAsTheReplacementCharacter) {
       {"\xF4\x90\x80\x80", u"\xFFFD\xFFFD\xFFFD\xFFFD"}, // above U+10FFFF
       {"\xED\xA0", u"\xFFFD\xFFFD"},                     // a surrogate cut short
   };
-  for (const Case &c : cases)
+  for (const Case &c : cases) {
     EXPECT_EQ(utf16FromWtf8(c.bytes), c.utf16) << c.bytes;
+  }
 }
 
 TEST(Wtf8, EveryCodeUnitComesBack) {
   std::u16string all;
-  for (char32_t unit = 0; unit <= 0xFFFF; ++unit)
+  for (char32_t unit = 0; unit <= 0xFFFF; ++unit) {
     all += static_cast<char16_t>(unit);
+  }
   EXPECT_EQ(utf16FromWtf8(wtf8FromUtf16(all)), all);
 }
 

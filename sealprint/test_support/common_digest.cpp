@@ -1,7 +1,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
-#include <CommonCrypto/CommonDigest.h>
-
 #include <cstring>
+
+#include <CommonCrypto/CommonDigest.h>
 
 int CC_SHA256_Init(CC_SHA256_CTX *context) {
   context->finished = 0;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <sys/resource.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 // Runs the built program as a child process, for the tests that watch its streams and status.
 

@@ -1,11 +1,11 @@
 #include "child_run_win.h"
 
-#include "handle_win.h"
+#include <functional>
+#include <thread>
 
 #include <windows.h>
 
-#include <functional>
-#include <thread>
+#include "handle_win.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 // standard output unchanged and exits with the number in NAME.status (0 when
 // absent). For the Nth start of the same copy NAME.N.out and NAME.N.status
 // take precedence, so one program can answer two different queries.
-#include <windows.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+
+#include <windows.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // A stand-in listing program for the command runner's tests. The first
 // argument picks what it does; everything goes out through WriteFile so that
 // no text-mode layer changes the bytes.
-#include <windows.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <windows.h>
 
 namespace {
 
@@ -14,8 +14,9 @@ std::string toUtf8(const wchar_t *text, int length = -1) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text, length, narrow.data(), size, nullptr, nullptr);
-  if (length == -1 && !narrow.empty())
+  if (length == -1 && !narrow.empty()) {
     narrow.pop_back();
+  }
   return narrow;
 }
 
@@ -31,8 +32,9 @@ void out(const std::string &bytes) {
 
 void writeRepeated(DWORD stream, char c, std::size_t count) {
   const std::string block(64 * 1024, c);
-  for (; count >= block.size(); count -= block.size())
+  for (; count >= block.size(); count -= block.size()) {
     write(stream, block);
+  }
   write(stream, block.substr(0, count));
 }
 
@@ -44,16 +46,18 @@ std::size_t number(const std::string &text) {
 
 int wmain(int argc, wchar_t **argv) {
   std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i)
+  for (int i = 1; i < argc; ++i) {
     args.push_back(toUtf8(argv[i]));
+  }
   const std::string mode = args.empty() ? "" : args[0];
   const std::string parameter = args.size() > 1 ? args[1] : "";
 
   if (mode == "cmdline") {
     out(toUtf8(GetCommandLineW()));
   } else if (mode == "args") { // each argument after this one, one a line
-    for (std::size_t i = 1; i < args.size(); ++i)
+    for (std::size_t i = 1; i < args.size(); ++i) {
       out(args[i] + "\n");
+    }
   } else if (mode == "whoami") {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -100,10 +104,11 @@ int wmain(int argc, wchar_t **argv) {
     wchar_t value[4096];
     SetLastError(0);
     const DWORD length = GetEnvironmentVariableW(name.c_str(), value, 4096);
-    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+    if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
       out("<missing>");
-    else
+    } else {
       out("=" + toUtf8(value, static_cast<int>(length)));
+    }
   }
   return 0;
 }
