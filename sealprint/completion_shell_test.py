@@ -157,6 +157,10 @@ class Pane:
         self.wait_for("an empty prompt", lambda: self.cursor_line() == PROMPT)
 
 
+# A UTF-8 locale that the system has: macOS has no C.UTF-8, Debian has no en_US.UTF-8 by default.
+UTF8_LOCALE = "en_US.UTF-8" if sys.platform == "darwin" else "C.UTF-8"
+
+
 def check_shell(shell, tool_dir, folders, work):
     _, command, prompt_setup, from_output, from_file = SHELLS[shell]
     setup = prompt_setup + "; " + (from_file(folders) if folders else from_output)
@@ -172,7 +176,7 @@ def check_shell(shell, tool_dir, folders, work):
         XDG_CACHE_HOME=os.path.join(home, ".cache"),
         HISTFILE=os.devnull,
         TERM="xterm-256color",
-        LANG="C.UTF-8",
+        LANG=UTF8_LOCALE,
     )
     folder = os.path.join(work, "files")
     os.makedirs(folder, exist_ok=True)
