@@ -122,10 +122,10 @@ Answer optionAnswer(std::string_view current) {
   Answer answer;
   if (const std::size_t equals = current.find('='); equals != std::string_view::npos) {
     // Only a list's value is a path; "--sorted=" and the like are left alone.
-    const auto option = std::ranges::find_if(kOptions, [&](const OptionDefinition &candidate) {
-      return current.substr(0, equals) == "--" + std::string(candidate.longName);
-    });
-    if (option != std::end(kOptions) && option->kind == OptionKind::StringList) {
+    const OptionDefinition *option = startsWith(current, "--")
+                                         ? findLongOption(kOptions, current.substr(2, equals - 2))
+                                         : nullptr;
+    if (option != nullptr && option->kind == OptionKind::StringList) {
       answer.directive = kAddFileNames | kValueAfterEquals;
     }
     return answer;
