@@ -219,6 +219,15 @@ void installAllSix(const Machine &machine) {
   machine.install(L"nuget", kNugetOutput);
 }
 
+// A run of the machine that installAllSix makes, in which every program answered: status 0,
+// every source's records and no log line.
+void expectEveryRecordAndNoLog(const ChildRun &run) {
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_EQ(run.standardOutput,
+            report({kWingetRecords, kChocolateyRecords, kScoopRecords, kOtherRecords}));
+  EXPECT_EQ(run.standardError, "");
+}
+
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -286,10 +295,7 @@ TEST(Wareroll, ReportsAllSixSourcesInOrderWithTheirExactCommandLines) {
   installAllSix(machine);
   const std::expected<ChildRun, std::string> run = machine.run();
   ASSERT_TRUE(run) << run.error();
-  EXPECT_EQ(run->exitCode, 0u);
-  EXPECT_EQ(run->standardOutput,
-            report({kWingetRecords, kChocolateyRecords, kScoopRecords, kOtherRecords}));
-  EXPECT_EQ(run->standardError, "");
+  expectEveryRecordAndNoLog(*run);
 
   EXPECT_EQ(machine.startsOf(L"winget"), "winget list --source winget\n");
   EXPECT_EQ(machine.startsOf(L"choco"), "choco list --local-only\n");
@@ -307,10 +313,7 @@ TEST(Wareroll, IgnoresItsArguments) {
     installAllSix(machine);
     const std::expected<ChildRun, std::string> run = machine.run(arguments);
     ASSERT_TRUE(run) << run.error();
-    EXPECT_EQ(run->exitCode, 0u);
-    EXPECT_EQ(run->standardOutput,
-              report({kWingetRecords, kChocolateyRecords, kScoopRecords, kOtherRecords}));
-    EXPECT_EQ(run->standardError, "");
+    expectEveryRecordAndNoLog(*run);
     EXPECT_EQ(machine.startsOf(L"scoop"), "scoop list\n");
   }
 }
@@ -366,10 +369,7 @@ TEST(Wareroll, APowerShellBatchFileGetsThePipeAsAWord) {
   machine.install(L"Select-Object", "");
   const std::expected<ChildRun, std::string> run = machine.run();
   ASSERT_TRUE(run) << run.error();
-  EXPECT_EQ(run->exitCode, 0u);
-  EXPECT_EQ(run->standardOutput,
-            report({kWingetRecords, kChocolateyRecords, kScoopRecords, kOtherRecords}));
-  EXPECT_EQ(run->standardError, "");
+  expectEveryRecordAndNoLog(*run);
   const std::string app = "\"" + (machine.bin() / L"powershell-app.exe").string() + "\"";
   EXPECT_EQ(
       machine.startsOf(L"powershell-app"),
