@@ -78,16 +78,16 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-const SourceMember &member(std::string_view name) {
+const SourceMember &member(std::string_view sourceTag) {
   for (const SourceMember &candidate : sourceMembers()) {
-    if (candidate.name == name) {
+    if (candidate.sourceTag == sourceTag) {
       return candidate;
     }
   }
   std::abort();
 }
 
-void measure(std::string_view memberName, const std::string &listing, int runs) {
+void measure(std::string_view sourceTag, const std::string &listing, int runs) {
   double best = 1e9;
   std::size_t records = 0;
   std::uint64_t hash = 0;
@@ -102,7 +102,7 @@ void measure(std::string_view memberName, const std::string &listing, int runs) 
     ReportWriter report;
     records = 0;
     enumerateSource(
-        member(memberName), runner, [](const std::string &) {},
+        member(sourceTag), runner, [](const std::string &) {},
         [&](const Software &software) {
           report.add(software);
           ++records;
@@ -111,8 +111,8 @@ void measure(std::string_view memberName, const std::string &listing, int runs) 
     best = std::min(best, secondsSince(start));
     hash = fnv1a(text);
   }
-  std::printf("%-24s %7zu records  parse and format %6.1f ms  report %016llx\n",
-              std::string(memberName).c_str(), records, best * 1e3,
+  std::printf("%-28s %7zu records  parse and format %6.1f ms  report %016llx\n",
+              std::string(sourceTag).c_str(), records, best * 1e3,
               static_cast<unsigned long long>(hash));
 }
 
@@ -120,7 +120,7 @@ void measure(std::string_view memberName, const std::string &listing, int runs) 
 
 int main(int argc, char **argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
-  measure("enumerateWinget", wingetListing(), runs);
-  measure("enumerateChocolatey", chocolateyListing(), runs);
-  measure("enumerateCommonWindows", commonWindowsListing(), runs);
+  measure("winget", wingetListing(), runs);
+  measure("chocolatey", chocolateyListing(), runs);
+  measure("common windows installation", commonWindowsListing(), runs);
 }

@@ -44,13 +44,25 @@ if(CMAKE_CROSSCOMPILING AND WIN32)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine)
 endif()
 
-# add_gtest(name sources...): one test program, registered so that ctest runs it
-# through CMAKE_CROSSCOMPILING_EMULATOR when cross-compiling.
+# add_gtest(name sources... [PROPERTIES property value...]): one test program. Natively each of its
+# cases is a ctest test of its own, named Suite.Case (ctest -R SourceListing); where the program
+# runs through an emulator (Wine) or not at all (macOS from Linux), the program is one test, as
+# listing its cases would mean running it at build time. PROPERTIES go to every test it makes; each is labelled with the program's name
+# (ctest -L NAME runs them all).
+include(GoogleTest)
 function(add_gtest name)
-  add_executable(${name} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PROPERTIES")
+  add_executable(${name} ${arg_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE GTest::gtest_main)
-  add_test(NAME ${name} COMMAND ${name})
-  if(CMAKE_CROSSCOMPILING AND WIN32)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${name} ${arg_PROPERTIES})
+    if(WIN32)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+    endif()
+  else()
+    # Value-parameterised cases keep their index in the name: their printed values may hold
+    # anything, line ends included.
+    gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES LABELS ${name} ${arg_PROPERTIES})
   endif()
 endfunction()

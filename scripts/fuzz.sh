@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzzer of a fuzz build for a few seconds each, side by side. Each starts from the
-# inputs kept beside its program (PROGRAM/fuzz_regressions/FUZZER/, read only) and from what
+# inputs kept beside its source (PROGRAM/fuzz/regressions/FUZZER/, read only) and from what
 # earlier runs found; new inputs go to BUILD_DIR/corpus/FUZZER/, and a failing input to
 # BUILD_DIR/finds/FUZZER/, to be kept among the regressions once it is fixed.
 set -euo pipefail
@@ -18,7 +18,7 @@ for fuzzer in "${fuzzers[@]}"; do
   mkdir -p "$corpus" "$finds"
   # libFuzzer writes new inputs into the first folder only.
   folders=("$corpus")
-  seeds="$source_root/$program/fuzz_regressions/$name"
+  seeds="$source_root/$program/fuzz/regressions/$name"
   if [[ -d $seeds ]]; then
     folders+=("$seeds")
   fi

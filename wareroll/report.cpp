@@ -155,21 +155,21 @@ constexpr std::size_t kRecordFrame = kOpening.size() + kSourceKey.size() + kName
 template <typename Writer> void writeRecord(bool first, const Software &software, Writer &writer) {
   writer.copy(first ? kOpening : kBetweenRecords);
   writer.copy(kSourceKey);
-  writer.escaped(software.Source);
+  writer.escaped(software.source);
   writer.copy(kNameKey);
-  writer.escaped(software.Name);
+  writer.escaped(software.name);
   writer.copy(kVersionKey);
-  writer.escaped(software.Version);
+  writer.escaped(software.version);
   writer.copy(kInstallDateKey);
-  writer.escaped(software.InstallDate);
+  writer.escaped(software.installDate);
   writer.copy(kRecordEnd);
 }
 
 } // namespace
 
 void ReportWriter::add(const Software &software) {
-  const std::size_t textBytes = software.Source.size() + software.Name.size() +
-                                software.Version.size() + software.InstallDate.size();
+  const std::size_t textBytes = software.source.size() + software.name.size() +
+                                software.version.size() + software.installDate.size();
   const bool first = text_.size() == 0;
   if (textBytes <= kEscapeChunk) { // room for the worst case at once
     char *const start = text_.spare(kRecordFrame + kMostEscapedPerByte * textBytes);

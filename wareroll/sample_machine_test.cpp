@@ -69,8 +69,8 @@ TEST(SampleMachine, GivesTheRecordsOfEachSourceAndChocolateysLogLine) {
   SampleMachine machine;
   std::vector<Record> records;
   enumerateSources(machine.runner(), machine.log(), [&records](const Software &software) {
-    records.push_back({std::string(software.Source), std::string(software.Name),
-                       std::string(software.Version), std::string(software.InstallDate)});
+    records.push_back({std::string(software.source), std::string(software.name),
+                       std::string(software.version), std::string(software.installDate)});
   });
 
   const std::string kWindows = "common windows installation";

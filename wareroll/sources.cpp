@@ -1,59 +1,78 @@
 #include "sources.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "install_date.h"
 
+namespace {
+
+constexpr std::string_view kWingetArguments[] = {"list", "--source", "winget"};
+constexpr std::string_view kChocolateyArguments[] = {"list", "--local-only"};
+constexpr std::string_view kScoopArguments[] = {"list"};
+constexpr std::string_view kCommonWindowsArguments[] = {
+    "Get-WmiObject", "-Class", "Win32_Product", "|", "Select-Object", "Name,Version,InstallDate"};
+constexpr std::string_view kNuGetArguments[] = {"list", "-AllVersions"};
+constexpr std::string_view kMicrosoftStoreArguments[] = {"Get-AppxPackage", "|", "Select-Object",
+                                                         "Name,PackageFullName,InstallDate"};
+
+constexpr SourceMember kMembers[] = {
+    {.program = "winget",
+     .arguments = kWingetArguments,
+     .split = splitAtSpaceRuns,
+     .partsNeeded = 4,
+     .sourceTag = "winget",
+     .logMessage = "Error enumerating Winget packages:"},
+    {.program = "choco",
+     .arguments = kChocolateyArguments,
+     .split = splitAtBars,
+     .partsNeeded = 2,
+     .sourceTag = "chocolatey",
+     .logMessage = "Error enumerating Chocolatey packages:"},
+    {.program = "scoop",
+     .arguments = kScoopArguments,
+     .split = splitFields,
+     .partsNeeded = 2,
+     .skipsInstalledAppsLines = true,
+     .sourceTag = "scoop",
+     .logMessage = "Error enumerating Scoop packages:"},
+    {.program = "powershell",
+     .arguments = kCommonWindowsArguments,
+     .split = splitFields,
+     .partsNeeded = 3,
+     .datesFromThirdPart = true,
+     .sourceTag = "common windows installation",
+     .logMessage = "Error enumerating common Windows installations:"},
+    {.program = "nuget",
+     .arguments = kNuGetArguments,
+     .split = splitFields,
+     .partsNeeded = 2,
+     .sourceTag = "nuget",
+     .logMessage = "Error enumerating NuGet packages:"},
+    {.program = "powershell",
+     .arguments = kMicrosoftStoreArguments,
+     .split = splitFields,
+     .partsNeeded = 3,
+     .datesFromThirdPart = true,
+     .sourceTag = "microsoft store",
+     .logMessage = "Error enumerating Microsoft Store packages:"},
+};
+
+// The parse splits into an array of kMostPartsNeeded parts and reads the name and version from
+// the first two, a date from the third: a row outside that would read or write past the parts.
+constexpr bool partsFit(const SourceMember &member) {
+  return member.partsNeeded >= 2 && member.partsNeeded <= kMostPartsNeeded &&
+         (!member.datesFromThirdPart || member.partsNeeded >= 3);
+}
+static_assert(std::ranges::all_of(kMembers, partsFit),
+              "a source needs 2 to kMostPartsNeeded parts, and 3 when its dates are the third");
+
+} // namespace
+
 std::span<const SourceMember> sourceMembers() {
-  static const std::array<SourceMember, 6> kMembers = {{
-      {.name = "enumerateWinget",
-       .program = "winget",
-       .arguments = {"list", "--source", "winget"},
-       .split = splitAtSpaceRuns,
-       .partsNeeded = 4,
-       .sourceTag = "winget",
-       .logMessage = "Error enumerating Winget packages:"},
-      {.name = "enumerateChocolatey",
-       .program = "choco",
-       .arguments = {"list", "--local-only"},
-       .split = splitAtBars,
-       .partsNeeded = 2,
-       .sourceTag = "chocolatey",
-       .logMessage = "Error enumerating Chocolatey packages:"},
-      {.name = "enumerateScoop",
-       .program = "scoop",
-       .arguments = {"list"},
-       .split = splitFields,
-       .partsNeeded = 2,
-       .skipsInstalledAppsLines = true,
-       .sourceTag = "scoop",
-       .logMessage = "Error enumerating Scoop packages:"},
-      {.name = "enumerateCommonWindows",
-       .program = "powershell",
-       .arguments = {"Get-WmiObject", "-Class", "Win32_Product", "|", "Select-Object",
-                     "Name,Version,InstallDate"},
-       .split = splitFields,
-       .partsNeeded = 3,
-       .datesFromThirdPart = true,
-       .sourceTag = "common windows installation",
-       .logMessage = "Error enumerating common Windows installations:"},
-      {.name = "enumerateNuGet",
-       .program = "nuget",
-       .arguments = {"list", "-AllVersions"},
-       .split = splitFields,
-       .partsNeeded = 2,
-       .sourceTag = "nuget",
-       .logMessage = "Error enumerating NuGet packages:"},
-      {.name = "enumerateMicrosoftStore",
-       .program = "powershell",
-       .arguments = {"Get-AppxPackage", "|", "Select-Object", "Name,PackageFullName,InstallDate"},
-       .split = splitFields,
-       .partsNeeded = 3,
-       .datesFromThirdPart = true,
-       .sourceTag = "microsoft store",
-       .logMessage = "Error enumerating Microsoft Store packages:"},
-  }};
   return kMembers;
 }
 
@@ -83,10 +102,10 @@ void parseListing(const SourceMember &member, ByteBuffer &output, const RecordSi
     if (member.split(line, needed) < member.partsNeeded) {
       return;
     }
-    record({.Source = member.sourceTag,
-            .Name = parts[0],
-            .Version = parts[1],
-            .InstallDate = member.datesFromThirdPart ? parseInstallDate(parts[2]) : ""});
+    record({.source = member.sourceTag,
+            .name = parts[0],
+            .version = parts[1],
+            .installDate = member.datesFromThirdPart ? parseInstallDate(parts[2]) : ""});
   });
 }
 
@@ -94,9 +113,11 @@ void parseListing(const SourceMember &member, ByteBuffer &output, const RecordSi
 
 void enumerateSource(const SourceMember &member, const CommandRunner &runner, const LogSink &log,
                      const RecordSink &record) {
-  CommandResult output = runner(member.program, member.arguments);
+  CommandResult output =
+      runner(std::string(member.program),
+             std::vector<std::string>(member.arguments.begin(), member.arguments.end()));
   if (!output) {
-    log(member.logMessage + " " + output.error());
+    log(std::string(member.logMessage) + " " + output.error());
     return;
   }
   parseListing(member, *output, record);

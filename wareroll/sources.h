@@ -21,20 +21,20 @@ using RecordSink = std::function<void(const Software &software)>;
 
 inline constexpr std::size_t kMostPartsNeeded = 4;
 
-// One listing source: everything in which the six sources differ.
+// One listing source: everything in which the sources differ. Rows live in a constexpr table, so
+// that a row the parsing cannot serve fails the build (see sources.cpp).
 struct SourceMember {
-  std::string name; // the enumerator this row stands for, e.g. enumerateWinget
-  std::string program;
-  std::vector<std::string> arguments;
+  std::string_view program;
+  std::span<const std::string_view> arguments;
   std::size_t (*split)(std::string_view line, std::span<std::string_view> parts);
-  std::size_t partsNeeded;              // at most kMostPartsNeeded
+  std::size_t partsNeeded;              // name, version, and the install date when it has one
   bool skipsInstalledAppsLines = false; // lines beginning with the 14 bytes "Installed apps"
-  bool datesFromThirdPart = false;      // InstallDate = parseInstallDate(third part), else empty
-  std::string sourceTag;
-  std::string logMessage;
+  bool datesFromThirdPart = false;      // installDate = parseInstallDate(third part), else empty
+  std::string_view sourceTag;
+  std::string_view logMessage;
 };
 
-// The six sources, in the order in which they run and their records are reported.
+// The listing sources, in the order in which they run and their records are reported.
 std::span<const SourceMember> sourceMembers();
 
 // Runs the member's program and hands `record` one record for each line with enough parts, in

@@ -1,7 +1,14 @@
 #include "sources.h"
 
+#include <cstddef>
+#include <iterator>
 #include <map>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -21,9 +28,14 @@ using Records = std::vector<std::vector<std::string>>;
 
 RecordSink collectInto(Records &records) {
   return [&records](const Software &software) {
-    records.push_back({std::string(software.Source), std::string(software.Name),
-                       std::string(software.Version), std::string(software.InstallDate)});
+    records.push_back({std::string(software.source), std::string(software.name),
+                       std::string(software.version), std::string(software.installDate)});
   };
+}
+
+// What the fake runner fails with for a program that is not installed.
+std::string notFound(std::string_view program) {
+  return "exec: \"" + std::string(program) + "\": executable file not found in %PATH%";
 }
 
 // Answers each command line from a table and remembers what was run and logged.
@@ -41,8 +53,7 @@ struct FakeSystem {
       commandLines.push_back(commandLine);
       auto found = results.find(commandLine);
       if (found == results.end()) {
-        return CommandResult(
-            std::unexpected("exec: \"" + cmd + "\": executable file not found in %PATH%"));
+        return CommandResult(std::unexpected(notFound(cmd)));
       }
       if (found->second.error) {
         return CommandResult(std::unexpected(*found->second.error));
@@ -55,54 +66,94 @@ struct FakeSystem {
   }
 };
 
-const std::string kWinget = "winget list --source winget";
-const std::string kChocolatey = "choco list --local-only";
-const std::string kScoop = "scoop list";
-const std::string kCommonWindows =
-    "powershell Get-WmiObject -Class Win32_Product | Select-Object Name,Version,InstallDate";
-const std::string kNuGet = "nuget list -AllVersions";
-const std::string kMicrosoftStore =
-    "powershell Get-AppxPackage | Select-Object Name,PackageFullName,InstallDate";
+std::string commandLineOf(const SourceMember &source) {
+  std::string commandLine(source.program);
+  for (const std::string_view argument : source.arguments) {
+    commandLine += " ";
+    commandLine += argument;
+  }
+  return commandLine;
+}
 
-const SourceMember &member(const std::string &name) {
+// By value: the rows are small, and a copy leaves nothing to dangle.
+SourceMember member(std::string_view sourceTag) {
   for (const SourceMember &candidate : sourceMembers()) {
-    if (candidate.name == name) {
+    if (candidate.sourceTag == sourceTag) {
       return candidate;
     }
   }
-  throw std::invalid_argument(name);
+  throw std::invalid_argument(std::string(sourceTag));
 }
 
-TEST(AllSources, RunsTheSixCommandsInOrderAndLogsEachFailure) {
+using Splitter = std::size_t (*)(std::string_view line, std::span<std::string_view> parts);
+
+// The one place that spells the sources out; every other expectation is built from the table.
+struct ExpectedSource {
+  std::string commandLine;
+  Splitter split;
+  std::size_t partsNeeded;
+  bool skipsInstalledAppsLines;
+  bool datesFromThirdPart;
+  std::string sourceTag;
+  std::string logMessage;
+};
+
+const ExpectedSource kExpectedSources[] = {
+    {"winget list --source winget", splitAtSpaceRuns, 4, false, false, "winget",
+     "Error enumerating Winget packages:"},
+    {"choco list --local-only", splitAtBars, 2, false, false, "chocolatey",
+     "Error enumerating Chocolatey packages:"},
+    {"scoop list", splitFields, 2, true, false, "scoop", "Error enumerating Scoop packages:"},
+    {"powershell Get-WmiObject -Class Win32_Product | Select-Object Name,Version,InstallDate",
+     splitFields, 3, false, true, "common windows installation",
+     "Error enumerating common Windows installations:"},
+    {"nuget list -AllVersions", splitFields, 2, false, false, "nuget",
+     "Error enumerating NuGet packages:"},
+    {"powershell Get-AppxPackage | Select-Object Name,PackageFullName,InstallDate", splitFields, 3,
+     false, true, "microsoft store", "Error enumerating Microsoft Store packages:"},
+};
+
+TEST(SourceTable, HoldsEachSourceInRunOrder) {
+  const std::span<const SourceMember> sources = sourceMembers();
+  ASSERT_EQ(sources.size(), std::size(kExpectedSources));
+  for (std::size_t index = 0; index < sources.size(); ++index) {
+    const SourceMember &source = sources[index];
+    const ExpectedSource &expected = kExpectedSources[index];
+    SCOPED_TRACE(expected.sourceTag);
+    EXPECT_EQ(commandLineOf(source), expected.commandLine);
+    EXPECT_EQ(source.split, expected.split);
+    EXPECT_EQ(source.partsNeeded, expected.partsNeeded);
+    EXPECT_EQ(source.skipsInstalledAppsLines, expected.skipsInstalledAppsLines);
+    EXPECT_EQ(source.datesFromThirdPart, expected.datesFromThirdPart);
+    EXPECT_EQ(source.sourceTag, expected.sourceTag);
+    EXPECT_EQ(source.logMessage, expected.logMessage);
+  }
+}
+
+TEST(AllSources, RunsEveryCommandInOrderAndLogsEachFailure) {
   FakeSystem system;
   Records records;
   enumerateSources(system.runner(), system.log(), collectInto(records));
   EXPECT_TRUE(records.empty());
-  EXPECT_EQ(system.commandLines,
-            (std::vector<std::string>{kWinget, kChocolatey, kScoop, kCommonWindows, kNuGet,
-                                      kMicrosoftStore}));
-  EXPECT_EQ(system.logLines,
-            (std::vector<std::string>{
-                "Error enumerating Winget packages: exec: \"winget\": executable file not found "
-                "in %PATH%",
-                "Error enumerating Chocolatey packages: exec: \"choco\": executable file not "
-                "found in %PATH%",
-                "Error enumerating Scoop packages: exec: \"scoop\": executable file not found in "
-                "%PATH%",
-                "Error enumerating common Windows installations: exec: \"powershell\": "
-                "executable file not found in %PATH%",
-                "Error enumerating NuGet packages: exec: \"nuget\": executable file not found in "
-                "%PATH%",
-                "Error enumerating Microsoft Store packages: exec: \"powershell\": executable "
-                "file not found in %PATH%"}));
+  std::vector<std::string> commandLines;
+  std::vector<std::string> logLines;
+  for (const SourceMember &source : sourceMembers()) {
+    commandLines.push_back(commandLineOf(source));
+    logLines.push_back(std::string(source.logMessage) + " " + notFound(source.program));
+  }
+  EXPECT_EQ(system.commandLines, commandLines);
+  EXPECT_EQ(system.logLines, logLines);
 }
 
 TEST(AllSources, ConcatenatesInSourceOrderAndSkipsAFailingSource) {
   FakeSystem system;
-  system.results[kWinget] = {"w1 id 1.0 winget\nw2 id 2.0 winget\n", std::nullopt};
-  system.results[kChocolatey] = {"c1|1.0\n", "exit status 1"}; // printed, then failed
-  system.results[kNuGet] = {"n1 1.0\n", std::nullopt};
-  system.results[kMicrosoftStore] = {"m1 m1_full 2024-02-29\n", std::nullopt};
+  system.results[commandLineOf(member("winget"))] = {"w1 id 1.0 winget\nw2 id 2.0 winget\n",
+                                                     std::nullopt};
+  system.results[commandLineOf(member("chocolatey"))] = {"c1|1.0\n",
+                                                         "exit status 1"}; // printed, then failed
+  system.results[commandLineOf(member("nuget"))] = {"n1 1.0\n", std::nullopt};
+  system.results[commandLineOf(member("microsoft store"))] = {"m1 m1_full 2024-02-29\n",
+                                                              std::nullopt};
   Records softwareList;
   enumerateSources(system.runner(), system.log(), collectInto(softwareList));
 
@@ -111,32 +162,42 @@ TEST(AllSources, ConcatenatesInSourceOrderAndSkipsAFailingSource) {
                             {"nuget", "n1", "1.0", ""},
                             {"microsoft store", "m1", "m1_full", "2024-02-29"}};
   EXPECT_EQ(softwareList, expected);
-  EXPECT_EQ(system.logLines[0], "Error enumerating Chocolatey packages: exit status 1");
-  EXPECT_EQ(system.logLines.size(), 3u); // chocolatey, scoop, common windows installation
+  // One line for each source without an answer, or with a failed one, in source order.
+  std::vector<std::string> logLines;
+  for (const SourceMember &source : sourceMembers()) {
+    const auto answer = system.results.find(commandLineOf(source));
+    if (answer == system.results.end()) {
+      logLines.push_back(std::string(source.logMessage) + " " + notFound(source.program));
+    } else if (answer->second.error) {
+      logLines.push_back(std::string(source.logMessage) + " " + *answer->second.error);
+    }
+  }
+  EXPECT_EQ(system.logLines, logLines);
 }
 
 struct ListingCase {
-  std::string member;
+  std::string sourceTag;
   std::string output;
   std::vector<std::vector<std::string>> records; // name, version, install date
 };
 
+// Shown when a case fails: the listing with its control bytes escaped, not written raw.
+void PrintTo(const ListingCase &listing, std::ostream *out) {
+  *out << listing.sourceTag << " listing " << testing::PrintToString(listing.output);
+}
+
 class SourceListing : public testing::TestWithParam<ListingCase> {};
 
 TEST_P(SourceListing, TurnsLinesIntoRecords) {
-  const SourceMember &source = member(GetParam().member);
+  const SourceMember source = member(GetParam().sourceTag);
   FakeSystem system;
-  std::string commandLine = source.program;
-  for (const std::string &argument : source.arguments) {
-    commandLine += " " + argument;
-  }
-  system.results[commandLine] = {GetParam().output, std::nullopt};
+  system.results[commandLineOf(source)] = {GetParam().output, std::nullopt};
 
   Records records;
   enumerateSource(source, system.runner(), system.log(), [&](const Software &software) {
-    EXPECT_EQ(software.Source, source.sourceTag);
-    records.push_back({std::string(software.Name), std::string(software.Version),
-                       std::string(software.InstallDate)});
+    EXPECT_EQ(software.source, source.sourceTag);
+    records.push_back({std::string(software.name), std::string(software.version),
+                       std::string(software.installDate)});
   });
   EXPECT_EQ(records, GetParam().records);
   EXPECT_TRUE(system.logLines.empty());
@@ -144,65 +205,64 @@ TEST_P(SourceListing, TurnsLinesIntoRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Winget, SourceListing,
-    testing::Values(
-        ListingCase{"enumerateWinget", "", {}}, ListingCase{"enumerateWinget", "\n\n", {}},
-        ListingCase{"enumerateWinget", "Git Git.Git 2.43.0", {}},
-        ListingCase{"enumerateWinget", "Git Git.Git 2.43.0\r\n", {{"Git", "Git.Git", ""}}},
-        ListingCase{"enumerateWinget", "Git Git.Git 2.43.0 winget\n", {{"Git", "Git.Git", ""}}},
-        ListingCase{"enumerateWinget", " Git.Git 2.43.0 winget", {{"", "Git.Git", ""}}},
-        ListingCase{"enumerateWinget", "Git\vGit.Git 2.43.0 winget", {}},
-        ListingCase{"enumerateWinget", "Name Id Version Source\n----", {{"Name", "Id", ""}}}));
+    testing::Values(ListingCase{"winget", "", {}}, ListingCase{"winget", "\n\n", {}},
+                    ListingCase{"winget", "Git Git.Git 2.43.0", {}},
+                    ListingCase{"winget", "Git Git.Git 2.43.0\r\n", {{"Git", "Git.Git", ""}}},
+                    ListingCase{"winget", "Git Git.Git 2.43.0 winget\n", {{"Git", "Git.Git", ""}}},
+                    ListingCase{"winget", " Git.Git 2.43.0 winget", {{"", "Git.Git", ""}}},
+                    ListingCase{"winget", "Git\vGit.Git 2.43.0 winget", {}},
+                    ListingCase{"winget", "Name Id Version Source\n----", {{"Name", "Id", ""}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Chocolatey, SourceListing,
-    testing::Values(ListingCase{"enumerateChocolatey", "git|2.43.0\r\n", {{"git", "2.43.0\r", ""}}},
-                    ListingCase{"enumerateChocolatey", "git 2.43.0\n", {}},
-                    ListingCase{"enumerateChocolatey", "|", {{"", "", ""}}},
-                    ListingCase{"enumerateChocolatey", " a | b |c", {{" a ", " b ", ""}}}));
+    testing::Values(ListingCase{"chocolatey", "git|2.43.0\r\n", {{"git", "2.43.0\r", ""}}},
+                    ListingCase{"chocolatey", "git 2.43.0\n", {}},
+                    ListingCase{"chocolatey", "|", {{"", "", ""}}},
+                    ListingCase{"chocolatey", " a | b |c", {{" a ", " b ", ""}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Scoop, SourceListing,
-    testing::Values(ListingCase{"enumerateScoop",
+    testing::Values(ListingCase{"scoop",
                                 "Installed apps:\nInstalled apps\n7zip 23.01 main\r\ngit\n",
                                 {{"7zip", "23.01", ""}}},
-                    ListingCase{"enumerateScoop", "Installed app x\n", {{"Installed", "app", ""}}},
-                    ListingCase{"enumerateScoop", " Installed apps\n", {{"Installed", "apps", ""}}},
-                    ListingCase{"enumerateScoop", "installed apps\n", {{"installed", "apps", ""}}},
-                    ListingCase{"enumerateScoop", "a\t \tb\n", {{"a", "b", ""}}}));
+                    ListingCase{"scoop", "Installed app x\n", {{"Installed", "app", ""}}},
+                    ListingCase{"scoop", " Installed apps\n", {{"Installed", "apps", ""}}},
+                    ListingCase{"scoop", "installed apps\n", {{"installed", "apps", ""}}},
+                    ListingCase{"scoop", "a\t \tb\n", {{"a", "b", ""}}}));
 
 INSTANTIATE_TEST_SUITE_P(NuGet, SourceListing,
-                         testing::Values(ListingCase{"enumerateNuGet",
+                         testing::Values(ListingCase{"nuget",
                                                      "Newtonsoft.Json 13.0.3\r\nsolo\r\n",
                                                      {{"Newtonsoft.Json", "13.0.3", ""}}},
-                                         ListingCase{"enumerateNuGet",
+                                         ListingCase{"nuget",
                                                      "a\xC2\xA0"
                                                      "b\n",
                                                      {{"a", "b", ""}}},
-                                         ListingCase{"enumerateNuGet",
+                                         ListingCase{"nuget",
                                                      "a\xA0"
                                                      "b\n",
                                                      {}}));
 
 INSTANTIATE_TEST_SUITE_P(
     PowerShell, SourceListing,
-    testing::Values(ListingCase{"enumerateCommonWindows",
+    testing::Values(ListingCase{"common windows installation",
                                 "Git 2.43.0 2024-01-15\r\n",
                                 {{"Git", "2.43.0", "2024-01-15"}}},
-                    ListingCase{"enumerateCommonWindows",
+                    ListingCase{"common windows installation",
                                 "Git 2.43.0 20240115\nGit 2.43.0 1/15/2024\n",
                                 {{"Git", "2.43.0", ""}, {"Git", "2.43.0", ""}}},
-                    ListingCase{"enumerateCommonWindows", "Git 2.43.0\n", {}},
+                    ListingCase{"common windows installation", "Git 2.43.0\n", {}},
                     // A two-word name shifts the columns.
-                    ListingCase{"enumerateCommonWindows",
+                    ListingCase{"common windows installation",
                                 "Visual Studio 17.8 2024-01-15\n",
                                 {{"Visual", "Studio", ""}}},
-                    ListingCase{"enumerateCommonWindows",
+                    ListingCase{"common windows installation",
                                 "Name Version InstallDate\n---- ------- -----------\n",
                                 {{"Name", "Version", ""}, {"----", "-------", ""}}},
-                    ListingCase{"enumerateMicrosoftStore",
+                    ListingCase{"microsoft store",
                                 "Microsoft.Paint Microsoft.Paint_11.2 2023-02-29\n",
                                 {{"Microsoft.Paint", "Microsoft.Paint_11.2", ""}}},
-                    ListingCase{"enumerateMicrosoftStore",
+                    ListingCase{"microsoft store",
                                 "Microsoft.Paint Microsoft.Paint_11.2 2024-02-29\n",
                                 {{"Microsoft.Paint", "Microsoft.Paint_11.2", "2024-02-29"}}}));
 
@@ -213,16 +273,13 @@ TEST(SourceListing, LinesOfSeparatorsGiveOnlyTheirFirstParts) {
   const std::string bars = "tool|1.0" + std::string(1'000'000, '|');
   for (const SourceMember &source : sourceMembers()) {
     FakeSystem system;
-    std::string commandLine = source.program;
-    for (const std::string &argument : source.arguments) {
-      commandLine += " " + argument;
-    }
-    system.results[commandLine] = {feeds + bars, std::nullopt};
+    system.results[commandLineOf(source)] = {feeds + bars, std::nullopt};
     Records records;
     enumerateSource(source, system.runner(), system.log(), collectInto(records));
-    const Records expected =
-        source.split == splitAtBars ? Records{{source.sourceTag, "tool", "1.0", ""}} : Records{};
-    EXPECT_EQ(records, expected) << source.name;
+    const Records expected = source.split == splitAtBars
+                                 ? Records{{std::string(source.sourceTag), "tool", "1.0", ""}}
+                                 : Records{};
+    EXPECT_EQ(records, expected) << source.sourceTag;
   }
 }
 
@@ -233,10 +290,11 @@ TEST(SourceListing, ReadsEveryLineOfAListingLongerThanItKeeps) {
   for (int index = 0; index < 400'000; ++index) {
     output += "Package." + std::to_string(index) + " " + std::to_string(index % 7) + ".0\r\n";
   }
+  const SourceMember nuget = member("nuget");
   FakeSystem system;
-  system.results[kNuGet] = {output, std::nullopt};
+  system.results[commandLineOf(nuget)] = {output, std::nullopt};
   Records records;
-  enumerateSource(member("enumerateNuGet"), system.runner(), system.log(), collectInto(records));
+  enumerateSource(nuget, system.runner(), system.log(), collectInto(records));
   ASSERT_EQ(records.size(), 400'000u);
   for (int index : {0, 1, 150'000, 399'999}) {
     EXPECT_EQ(records[static_cast<std::size_t>(index)],
@@ -246,14 +304,14 @@ TEST(SourceListing, ReadsEveryLineOfAListingLongerThanItKeeps) {
 }
 
 TEST(FailedSource, GivesOneLogLineAndNoRecord) {
-  const SourceMember &nuget = member("enumerateNuGet");
+  const SourceMember nuget = member("nuget");
   FakeSystem system;
-  system.results[kNuGet] = {"printed 1.0\nbefore 2.0\n", "exit status 0x10000"};
+  system.results[commandLineOf(nuget)] = {"printed 1.0\nbefore 2.0\n", "exit status 0x10000"};
   Records records;
   enumerateSource(nuget, system.runner(), system.log(), collectInto(records));
   EXPECT_TRUE(records.empty());
   EXPECT_EQ(system.logLines,
-            (std::vector<std::string>{"Error enumerating NuGet packages: exit status 0x10000"}));
+            (std::vector<std::string>{std::string(nuget.logMessage) + " exit status 0x10000"}));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ std::string escapeJsonString(std::string_view text) {
   constexpr std::string_view kAfter = "\",\n    \"name\": \"\",\n    \"version\": \"\",\n"
                                       "    \"install_date\": \"\"\n  }\n]\n";
   ReportWriter report;
-  report.add({.Source = text});
+  report.add({.source = text});
   std::string_view written = report.finish();
   written.remove_prefix(kBefore.size());
   written.remove_suffix(kAfter.size());

@@ -13,13 +13,9 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+#include "fuzz_require.h"
 
-void require(bool condition) {
-  if (!condition) {
-    __builtin_trap();
-  }
-}
+namespace {
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t';

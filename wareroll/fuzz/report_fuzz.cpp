@@ -16,18 +16,13 @@
 #include <nlohmann/json.hpp>
 
 #include "buffer_text.h"
+#include "fuzz_require.h"
 #include "install_date.h"
 #include "report_text.h"
 #include "sources.h"
 #include "splitters.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) {
-    __builtin_trap();
-  }
-}
 
 // Written apart from the product's decoder, so that a shared mistake cannot hide itself:
 // the well-formed byte sequences of the Unicode standard, table 3-7.
@@ -92,8 +87,8 @@ using Parts = std::vector<std::string_view>;
 using Record = std::array<std::string, 4>;
 
 Record copied(const Software &software) {
-  return {std::string(software.Source), std::string(software.Name), std::string(software.Version),
-          std::string(software.InstallDate)};
+  return {std::string(software.source), std::string(software.name), std::string(software.version),
+          std::string(software.installDate)};
 }
 
 void checkReport(std::string_view report, const std::vector<Record> &records) {
@@ -159,7 +154,7 @@ std::vector<Record> expectedRecords(const SourceMember &member, std::string_view
       require(installDate.empty() || installDate == parts[2]);
     }
     records.push_back(
-        {member.sourceTag, std::string(parts[0]), std::string(parts[1]), installDate});
+        {std::string(member.sourceTag), std::string(parts[0]), std::string(parts[1]), installDate});
   });
   return records;
 }
@@ -260,6 +255,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       first, failing, [&](const std::string &message) { logLines.push_back(message); },
       [&](const Software &) { recorded = true; });
   require(!recorded);
-  require(logLines.size() == 1 && logLines[0] == first.logMessage + " exit status 1");
+  require(logLines.size() == 1 && logLines[0] == std::string(first.logMessage) + " exit status 1");
   return 0;
 }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +13,7 @@
 #include "argument_scanner.h"
 #include "arguments.h"
 #include "completion.h"
+#include "fuzz_require.h"
 #include "test_support/fuzz_words.h"
 
 namespace {
@@ -41,14 +41,10 @@ std::vector<bool> parserValueWords(std::span<const std::string> words) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const std::vector<std::string> words = fuzzWords(data, size, '\n');
   const std::vector<bool> parserValues = parserValueWords(words);
-  if (parserValues.size() > words.size()) {
-    std::abort();
-  }
+  require(parserValues.size() <= words.size());
   const std::span<const std::string> all(words);
   for (std::size_t index = 0; index < parserValues.size(); ++index) {
-    if (completesOptionValue(all.first(index)) != parserValues[index]) {
-      std::abort();
-    }
+    require(completesOptionValue(all.first(index)) == parserValues[index]);
   }
   return 0;
 }

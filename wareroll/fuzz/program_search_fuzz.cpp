@@ -18,15 +18,10 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "fuzz_require.h"
 #include "runner_errors.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) {
-    __builtin_trap();
-  }
-}
 
 const std::string kCurrentFolder = R"(c:\work)";
 

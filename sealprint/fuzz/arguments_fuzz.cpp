@@ -5,21 +5,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "completion.h"
+#include "fuzz_require.h"
 #include "test_support/fuzz_words.h"
 
 namespace {
-
-void require(bool condition) {
-  if (!condition) {
-    std::abort();
-  }
-}
 
 // The parser's error output: the error line, the usage text, an empty line, the line again. An
 // error text shows typed text unchanged, so the line may hold line feeds of its own.
