@@ -1,5 +1,9 @@
+#include <ostream>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "printed_bytes.h"
 #include "report_text.h"
 
 namespace {
@@ -75,6 +79,11 @@ struct EscapeCase {
   std::string text;
   std::string escaped;
 };
+
+// Names a case by its text, escaped, rather than by the object's bytes.
+void PrintTo(const EscapeCase &escapeCase, std::ostream *out) {
+  *out << printedBytes(escapeCase.text);
+}
 
 class JsonEscape : public testing::TestWithParam<EscapeCase> {};
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "buffer_text.h"
+#include "printed_bytes.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ struct ListingCase {
 
 // Shown when a case fails: the listing with its control bytes escaped, not written raw.
 void PrintTo(const ListingCase &listing, std::ostream *out) {
-  *out << listing.sourceTag << " listing " << testing::PrintToString(listing.output);
+  *out << listing.sourceTag << " listing " << printedBytes(listing.output);
 }
 
 class SourceListing : public testing::TestWithParam<ListingCase> {};

@@ -1,11 +1,14 @@
 #include "splitters.h"
 
 #include <array>
+#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "printed_bytes.h"
 
 namespace {
 
@@ -45,6 +48,11 @@ struct SplitCase {
   std::string line;
   Texts parts;
 };
+
+// Names a case by its line, control bytes escaped, rather than by the object's bytes.
+void PrintTo(const SplitCase &splitCase, std::ostream *out) {
+  *out << printedBytes(splitCase.line);
+}
 
 class FieldSplit : public testing::TestWithParam<SplitCase> {};
 TEST_P(FieldSplit, Parts) {
@@ -160,6 +168,13 @@ struct LimitCase {
   std::string line;
   Texts parts;
 };
+
+void PrintTo(const LimitCase &limitCase, std::ostream *out) {
+  const char *name = limitCase.split == ::splitAtBars        ? "splitAtBars"
+                     : limitCase.split == ::splitAtSpaceRuns ? "splitAtSpaceRuns"
+                                                             : "splitFields";
+  *out << name << " " << printedBytes(limitCase.line);
+}
 
 class LimitedSplit : public testing::TestWithParam<LimitCase> {};
 TEST_P(LimitedSplit, StopsOnceThePartsAreFull) {

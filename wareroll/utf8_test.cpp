@@ -1,8 +1,11 @@
 #include "utf8.h"
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "printed_bytes.h"
 
 namespace {
 
@@ -11,6 +14,11 @@ struct CutCase {
   std::size_t limit;
   std::size_t cut;
 };
+
+// Names a case by its text, escaped, rather than by the object's bytes.
+void PrintTo(const CutCase &cutCase, std::ostream *out) {
+  *out << printedBytes(cutCase.text) << " cut at most at " << cutCase.limit;
+}
 
 class Utf8Cut : public testing::TestWithParam<CutCase> {};
 
