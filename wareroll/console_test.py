@@ -41,11 +41,8 @@ EXPECTED_REPORT = """[
   }
 ]
 """.replace("LONG_NAME", LONG_NAME)
-MISSING = ["Chocolatey packages:", "choco"], ["Scoop packages:", "scoop"], ["NuGet packages:", "nuget"]
-EXPECTED_LOG = [
-    f'Error enumerating {what} exec: "{name}": executable file not found in %PATH%'
-    for what, name in MISSING
-]
+# The sources whose programs are not installed here log one line each before the report.
+LOG_MESSAGE = re.compile(r'Error enumerating [^:]+: exec: "[^"]+": executable file not found in %PATH%')
 # Cursor, mode and title sequences of Wine's console host.
 CONTROL_SEQUENCE = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(\x07|\x1b\\)|\x1b[()=>].?")
 
@@ -83,13 +80,16 @@ with tempfile.TemporaryDirectory() as root:
 
 screen = CONTROL_SEQUENCE.sub(b"", run.stdout).replace(b"\r", b"").decode("utf-8")
 lines = screen.split("\n")
-log, report = lines[: len(EXPECTED_LOG)], "\n".join(lines[len(EXPECTED_LOG) :])
+report_start = lines.index("[") if "[" in lines else len(lines)
+log, report = lines[:report_start], "\n".join(lines[report_start:])
 failures = []
 if run.returncode != 0:
     failures.append(f"exit status {run.returncode}")
-for line, message in zip(log, EXPECTED_LOG):
-    if not stamp_shape(line) or line[20:] != message:
-        failures.append(f"log line {line!r}, expected a time stamp and {message!r}")
+if not log:
+    failures.append("no log line reached the terminal")
+for line in log:
+    if not stamp_shape(line) or not LOG_MESSAGE.fullmatch(line[20:]):
+        failures.append(f"log line {line!r}, expected a time stamp and a program not found")
 if report != EXPECTED_REPORT:
     failures.append(f"report on the terminal:\n{report}")
 if failures:

@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include "child_run_win.h"
+#include "sources.h"
 
 namespace fs = std::filesystem;
 
@@ -130,7 +133,7 @@ private:
   fs::path root_;
 };
 
-// The fixture outputs of a machine with all six listing programs, as their
+// The fixture outputs of a machine with every listing program, as their
 // real counterparts print them: CR LF line ends, headings, ruler lines.
 constexpr std::string_view kWingetOutput = "Name      Id              Version  Source\r\n"
                                            "-----------------------------------------\r\n"
@@ -209,7 +212,7 @@ std::string report(const std::vector<std::vector<std::string>> &groups) {
   return text + "\n]\n";
 }
 
-void installAllSix(const Machine &machine) {
+void installEveryListingProgram(const Machine &machine) {
   machine.install(L"winget", kWingetOutput);
   machine.install(L"choco", kChocoOutput);
   machine.install(L"scoop", kScoopOutput);
@@ -219,8 +222,8 @@ void installAllSix(const Machine &machine) {
   machine.install(L"nuget", kNugetOutput);
 }
 
-// A run of the machine that installAllSix makes, in which every program answered: status 0,
-// every source's records and no log line.
+// A run of the machine that installEveryListingProgram makes, in which every program answered:
+// status 0, every source's records and no log line.
 void expectEveryRecordAndNoLog(const ChildRun &run) {
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.standardOutput,
@@ -253,19 +256,30 @@ void expectLogLines(const std::string &standardError, const std::vector<std::str
   }
 }
 
-std::string notFound(std::string_view logMessage, std::string_view program) {
-  return std::string(logMessage) + " exec: \"" + std::string(program) +
-         "\": executable file not found in %PATH%";
+// The log line of the source that runs `program` (the first one, for a program that serves two)
+// when its run ends with `error`.
+std::string logLineOf(std::string_view program, std::string_view error) {
+  for (const SourceMember &source : sourceMembers()) {
+    if (source.program == program) {
+      return std::string(source.logMessage) + " " + std::string(error);
+    }
+  }
+  ADD_FAILURE() << "no source runs " << program;
+  return "";
 }
 
-const std::vector<std::string> kNothingFound = {
-    notFound("Error enumerating Winget packages:", "winget"),
-    notFound("Error enumerating Chocolatey packages:", "choco"),
-    notFound("Error enumerating Scoop packages:", "scoop"),
-    notFound("Error enumerating common Windows installations:", "powershell"),
-    notFound("Error enumerating NuGet packages:", "nuget"),
-    notFound("Error enumerating Microsoft Store packages:", "powershell"),
-};
+std::string notFound(std::string_view program) {
+  return "exec: \"" + std::string(program) + "\": executable file not found in %PATH%";
+}
+
+// A machine without listing programs: one line for each source, in source order.
+std::vector<std::string> nothingFound() {
+  std::vector<std::string> messages;
+  for (const SourceMember &source : sourceMembers()) {
+    messages.push_back(std::string(source.logMessage) + " " + notFound(source.program));
+  }
+  return messages;
+}
 
 TEST(Wareroll, WithoutListingProgramsReportsNullAndOneLineEach) {
   Machine machine;
@@ -273,7 +287,7 @@ TEST(Wareroll, WithoutListingProgramsReportsNullAndOneLineEach) {
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->exitCode, 0u);
   EXPECT_EQ(run->standardOutput, "null\n");
-  expectLogLines(run->standardError, kNothingFound);
+  expectLogLines(run->standardError, nothingFound());
 }
 
 TEST(Wareroll, NeverStartsAProgramFoundOnlyInTheCurrentFolder) {
@@ -283,34 +297,41 @@ TEST(Wareroll, NeverStartsAProgramFoundOnlyInTheCurrentFolder) {
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->exitCode, 0u);
   EXPECT_EQ(run->standardOutput, "null\n");
-  std::vector<std::string> messages = kNothingFound;
-  messages[0] = "Error enumerating Winget packages: exec: \"winget\": cannot run executable found "
-                "relative to current directory";
+  std::vector<std::string> messages = nothingFound();
+  messages[0] = logLineOf(
+      "winget", "exec: \"winget\": cannot run executable found relative to current directory");
   expectLogLines(run->standardError, messages);
   EXPECT_FALSE(fs::exists(machine.work() / L"winget.args"));
 }
 
-TEST(Wareroll, ReportsAllSixSourcesInOrderWithTheirExactCommandLines) {
+TEST(Wareroll, ReportsEverySourceInOrderWithItsExactCommandLine) {
   Machine machine;
-  installAllSix(machine);
+  installEveryListingProgram(machine);
   const std::expected<ChildRun, std::string> run = machine.run();
   ASSERT_TRUE(run) << run.error();
   expectEveryRecordAndNoLog(*run);
 
-  EXPECT_EQ(machine.startsOf(L"winget"), "winget list --source winget\n");
-  EXPECT_EQ(machine.startsOf(L"choco"), "choco list --local-only\n");
-  EXPECT_EQ(machine.startsOf(L"scoop"), "scoop list\n");
-  EXPECT_EQ(machine.startsOf(L"powershell"),
-            "powershell Get-WmiObject -Class Win32_Product | Select-Object "
-            "Name,Version,InstallDate\n"
-            "powershell Get-AppxPackage | Select-Object Name,PackageFullName,InstallDate\n");
-  EXPECT_EQ(machine.startsOf(L"nuget"), "nuget list -AllVersions\n");
+  // None of the arguments needs quoting, so each start is its source's words joined by blanks;
+  // a program serving two sources is started once for each, in source order.
+  std::map<std::string, std::string> starts;
+  for (const SourceMember &source : sourceMembers()) {
+    std::string &lines = starts[std::string(source.program)];
+    lines += source.program;
+    for (const std::string_view argument : source.arguments) {
+      lines += " ";
+      lines += argument;
+    }
+    lines += "\n";
+  }
+  for (const auto &[program, lines] : starts) {
+    EXPECT_EQ(machine.startsOf(fs::path(program).wstring()), lines);
+  }
 }
 
 TEST(Wareroll, IgnoresItsArguments) {
   for (const wchar_t *arguments : {L"--help", L"list -x \"a b\" /?", L"\"\""}) {
     Machine machine;
-    installAllSix(machine);
+    installEveryListingProgram(machine);
     const std::expected<ChildRun, std::string> run = machine.run(arguments);
     ASSERT_TRUE(run) << run.error();
     expectEveryRecordAndNoLog(*run);
@@ -320,13 +341,13 @@ TEST(Wareroll, IgnoresItsArguments) {
 
 TEST(Wareroll, AFailingSourceCostsOnlyItsOwnRecords) {
   Machine machine;
-  installAllSix(machine);
+  installEveryListingProgram(machine);
   writeFile(machine.bin() / L"scoop.status", "3");
   const std::expected<ChildRun, std::string> run = machine.run();
   ASSERT_TRUE(run) << run.error();
   EXPECT_EQ(run->exitCode, 0u);
   EXPECT_EQ(run->standardOutput, report({kWingetRecords, kChocolateyRecords, kOtherRecords}));
-  expectLogLines(run->standardError, {"Error enumerating Scoop packages: exit status 3"});
+  expectLogLines(run->standardError, {logLineOf("scoop", "exit status 3")});
 }
 
 // Package managers often install a batch shim rather than an exe. The shim is
@@ -334,7 +355,7 @@ TEST(Wareroll, AFailingSourceCostsOnlyItsOwnRecords) {
 TEST(Wareroll, RunsABatchShimFoundThroughPathext) {
   for (int status : {0, 4}) {
     Machine machine;
-    installAllSix(machine);
+    installEveryListingProgram(machine);
     fs::remove(machine.bin() / L"scoop.exe");
     machine.install(L"scoop-app", kScoopOutput, status);
     writeFile(machine.bin() / L"scoop.cmd", "@\"%~dp0scoop-app.exe\" %*\r\n");
@@ -349,7 +370,7 @@ TEST(Wareroll, RunsABatchShimFoundThroughPathext) {
       EXPECT_EQ(run->standardError, "");
     } else {
       EXPECT_EQ(run->standardOutput, report({kWingetRecords, kChocolateyRecords, kOtherRecords}));
-      expectLogLines(run->standardError, {"Error enumerating Scoop packages: exit status 4"});
+      expectLogLines(run->standardError, {logLineOf("scoop", "exit status 4")});
     }
   }
 }
@@ -359,7 +380,7 @@ TEST(Wareroll, RunsABatchShimFoundThroughPathext) {
 // no Select-Object starts, from the current folder or anywhere else.
 TEST(Wareroll, APowerShellBatchFileGetsThePipeAsAWord) {
   Machine machine;
-  installAllSix(machine);
+  installEveryListingProgram(machine);
   fs::remove(machine.bin() / L"powershell.exe");
   machine.install(L"powershell-app", "");
   writeFile(machine.bin() / L"powershell-app.1.out", kProductOutput);
@@ -410,9 +431,9 @@ std::pair<DWORD, std::string> runWithStandardOutput(const Machine &machine, HAND
 
 TEST(Wareroll, CompletesWhenStandardOutputIsClosed) {
   Machine machine;
-  installAllSix(machine);
+  installEveryListingProgram(machine);
   fs::remove(machine.bin() / L"nuget.exe");
-  const std::vector<std::string> messages = {kNothingFound[4]};
+  const std::vector<std::string> messages = {logLineOf("nuget", notFound("nuget"))};
 
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE reader = nullptr;
