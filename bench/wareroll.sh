@@ -10,20 +10,24 @@
 #   winget-long   winget: 1,000,000 lines, names and ids of 19 to 22 bytes
 #   choco-bars    choco: one line of 100 MB, nearly all '|'
 #   winget-blanks winget: one line of 100 MB, words between runs of 1 to 8 blanks
-#   six           all six programs, about 300 lines each, as a real machine prints them
+#   every-program every listing program of examples/sample-machine, about 300 lines each, as a
+#                 real machine prints them
 #
 # usage: bench/wareroll.sh [RUNS [CASE...]]
 #   BUILD=folder: another windows build; WAREROLL=file: another wareroll.exe, e.g. an older one
 # Targets: wall ratio <= 1.5 and peak <= 3.5x the listing on the large cases;
-# six: within 40 ms of the launcher running the six programs in turn.
+# every-program: within 40 ms of the launcher running the same programs in turn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 shift || true
 cases=("$@")
-((${#cases[@]})) || cases=(winget-short winget-long choco-bars winget-blanks six)
+((${#cases[@]})) || cases=(winget-short winget-long choco-bars winget-blanks every-program)
 build=${BUILD:-build/windows}
 source scripts/wine.sh
+source scripts/sample_machine.sh
+# The listing programs, as often as wareroll starts each; the launcher starts the same.
+mapfile -t listing_starts < <(listing_program_starts examples/sample-machine)
 
 if [[ ! -f $build/build.ninja ]]; then
   cmake --preset windows >/dev/null
@@ -49,7 +53,7 @@ fi
 "$wineserver" -p
 
 # Fixtures, made once: CR LF line ends as the real programs print them.
-python3 - "$work/fixtures" <<'EOF'
+python3 - "$work/fixtures" "${listing_starts[@]}" <<'EOF'
 import os, sys
 folder = sys.argv[1]
 vendors = ["Microsoft", "Mozilla", "Google", "JetBrains", "Python", "Docker", "Oracle"]
@@ -96,7 +100,7 @@ def winget_blanks():
         k += 1
     return b"".join(pieces) + b"\r\n"
 
-def six(name):
+def every_program(name):
     n = 298
     if name == "winget":
         rows = ["Name                     Id                        Version    Source", "-" * 70]
@@ -117,21 +121,23 @@ write("winget-short.out", winget_short)
 write("winget-long.out", winget_long)
 write("choco-bars.out", choco_bars)
 write("winget-blanks.out", winget_blanks)
-for program in ["winget", "choco", "scoop", "powershell", "nuget"]:
-    write(f"six-{program}.out", lambda program=program: six(program))
+# A program without a table of its own here prints nuget's plain "name version" lines.
+for program in sorted(set(sys.argv[2:])):
+    write(f"every-program-{program}.out", lambda program=program: every_program(program))
 EOF
 
 # Installs the fakes a case needs; prints the Windows paths of the programs that
-# wareroll starts, in its order, for the launcher.
+# wareroll starts, each as often, for the launcher (the order costs nothing).
 install_case() {
   rm -f "$work/bin"/*
   local programs_started=() name
   case $1 in
-  six) for name in winget choco scoop powershell nuget; do
+  every-program)
+       for name in $(printf '%s\n' "${listing_starts[@]}" | uniq); do
          cp "$programs/fake_lister.exe" "$work/bin/$name.exe"
-         ln "$work/fixtures/six-$name.out" "$work/bin/$name.out"
+         ln "$work/fixtures/every-program-$name.out" "$work/bin/$name.out"
        done
-       programs_started=(winget choco scoop powershell nuget powershell) ;;
+       programs_started=("${listing_starts[@]}") ;;
   choco-*) name=choco ;;&
   winget-*) name=winget ;;&
   *-*) cp "$programs/fake_lister.exe" "$work/bin/$name.exe"
@@ -163,7 +169,7 @@ for case_name in "${cases[@]}"; do
     listing_bytes=$((listing_bytes + $(stat -c %s "$out")))
   done
   case_runs=$runs
-  [[ $case_name == six ]] && case_runs=$((runs * 3))
+  [[ $case_name == every-program ]] && case_runs=$((runs * 3))
 
   # Check once that the run does the real work before timing it.
   (cd "$work/current" && "${wine[@]}" "$wareroll" >"$work/report.json" 2>"$work/stderr.txt")
@@ -194,7 +200,7 @@ for case_name in "${cases[@]}"; do
   echo "== $case_name: listing $listing_bytes bytes; report $records records, $report_bytes bytes; $log_lines log lines"
   echo "wareroll.exe:    ${wareroll_times[*]} s (median $wareroll_median s), peak ${wareroll_peak} KiB"
   echo "pass-through:    ${passthrough_times[*]} s (median $passthrough_median s), peak ${passthrough_peak} KiB"
-  if [[ $case_name == six ]]; then
+  if [[ $case_name == every-program ]]; then
     awk -v d="$difference_median" 'BEGIN {
       printf "over the launcher: median %.0f ms per run (target <= 40): %s\n", d, d <= 40 ? "met" : "MISSED"
     }'

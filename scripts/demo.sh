@@ -14,6 +14,7 @@ esac
 source scripts/requirements.sh
 install_requirements
 source scripts/wine.sh
+source scripts/sample_machine.sh
 
 log=build/demo.log
 mkdir -p build
@@ -55,12 +56,13 @@ fi
 rm -rf "$bin" "$sample/work"
 mkdir -p "$bin" "$sample/work"
 cp examples/sample-machine/* "$bin/"
-for name in winget choco scoop powershell nuget; do
+mapfile -t listing < <(listing_programs examples/sample-machine)
+for name in "${listing[@]}"; do
   cp "$programs/fake_lister.exe" "$bin/$name.exe"
 done
 
-echo "== wareroll on a SAMPLE Windows machine under Wine, not this one: its winget, choco,"
-echo "== scoop, powershell and nuget are stand-ins printing examples/sample-machine/*.out"
+echo "== wareroll on a SAMPLE Windows machine under Wine, not this one: its listing programs"
+echo "== (${listing[*]}) are stand-ins printing examples/sample-machine/*.out"
 (cd "$sample/work" && "${wine[@]}" "$programs/wareroll.exe" 2>&1)
 echo
 echo "== sealprint examples/abc.txt (a file holding the three bytes abc)"
