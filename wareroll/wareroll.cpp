@@ -1,6 +1,7 @@
-// wareroll: prints an inventory of the software installed on this machine as
-// one JSON report on standard output. Arguments are ignored; the exit status
-// is always 0, since a failing source costs only its log line and records.
+// wareroll, a Windows console program: runs each listing source's program and prints the
+// software they list as one JSON report on standard output, a log line on standard error for
+// each source that fails. Arguments are ignored; the exit status is always 0, since a failing
+// source costs only its log line and records.
 #include "platform.h"
 
 #include "report.h"
