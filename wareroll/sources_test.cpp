@@ -231,18 +231,21 @@ INSTANTIATE_TEST_SUITE_P(
                     ListingCase{"scoop", "installed apps\n", {{"installed", "apps", ""}}},
                     ListingCase{"scoop", "a\t \tb\n", {{"a", "b", ""}}}));
 
-INSTANTIATE_TEST_SUITE_P(NuGet, SourceListing,
-                         testing::Values(ListingCase{"nuget",
-                                                     "Newtonsoft.Json 13.0.3\r\nsolo\r\n",
-                                                     {{"Newtonsoft.Json", "13.0.3", ""}}},
-                                         ListingCase{"nuget",
-                                                     "a\xC2\xA0"
-                                                     "b\n",
-                                                     {{"a", "b", ""}}},
-                                         ListingCase{"nuget",
-                                                     "a\xA0"
-                                                     "b\n",
-                                                     {}}));
+INSTANTIATE_TEST_SUITE_P(
+    NuGet, SourceListing,
+    testing::Values(ListingCase{"nuget",
+                                "Newtonsoft.Json 13.0.3\r\nsolo\r\n",
+                                {{"Newtonsoft.Json", "13.0.3", ""}}},
+                    ListingCase{"nuget",
+                                "a\xC2\xA0"
+                                "b\n",
+                                {{"a", "b", ""}}},
+                    ListingCase{"nuget",
+                                "a\xA0"
+                                "b\n",
+                                {}},
+                    // Only scoop's own line is dropped.
+                    ListingCase{"nuget", "Installed apps\n", {{"Installed", "apps", ""}}}));
 
 INSTANTIATE_TEST_SUITE_P(
     PowerShell, SourceListing,
