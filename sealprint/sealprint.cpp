@@ -55,8 +55,8 @@ int runChecksum(const RunRequest &request) {
     return 1;
   }
   const std::expected<std::string, CalculationError> checksum =
-      request.sorted ? CalculateSealPrintSorted(request.filePath)
-                     : CalculateSealPrint(request.filePath);
+      request.sorted ? calculateSealPrintSorted(request.filePath)
+                     : calculateSealPrint(request.filePath);
   if (!checksum) {
     writeAll(kStandardError, "Error: " + checksum.error().text() + "\n");
     return 1;
