@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-// The options as users see them, in the order usage and help list them.
+// The options as users see them, in the order usage and help list them: by long name.
 // --help is the parser's own but listed like the rest.
 enum class OptionKind { StringList, Boolean };
 
@@ -41,9 +41,6 @@ consteval bool sortedByNameWithoutRepeats(std::span<const OptionDefinition> opti
 static_assert(sortedByNameWithoutRepeats(kOptions),
               "kOptions: sorted by long name, each long name and each letter once");
 
-// Left undefined: a lookup that calls it cannot be a constant, so the build stops there.
-void noOptionHasThisLongName();
-
 // An option that the code names by its long name, found while the code compiles: a misspelt
 // name ("sortd") stops the build instead of reaching past the table at run time.
 class KnownOption {
@@ -61,6 +58,9 @@ private:
     }
     return static_cast<std::size_t>(found - std::begin(kOptions));
   }
+
+  // Left undefined: a lookup that calls it cannot be a constant, so the build stops there.
+  static void noOptionHasThisLongName();
 
   std::size_t index_;
 };
