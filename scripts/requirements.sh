@@ -28,6 +28,8 @@ requirements=(
   # The packages' time is the last commit's; the package check clones the repository.
   "git git packaging"
   "groff groff-base"
+  # The data that sealprint's printable ranges are written from, to check the table against.
+  "/usr/share/unicode/UnicodeData.txt unicode-data"
   "/usr/share/bash-completion/bash_completion bash-completion"
   "yamllint yamllint"
   # InsertBraces needs clang-format 15 or later; Debian 12's default is 14.

@@ -35,23 +35,23 @@ const OptionDefinition *findShorthand(std::span<const OptionDefinition> options,
 }
 
 ScannedWord ArgumentScanner::scan() {
-  const std::string_view text = words[next++];
-  const bool last = next == words.size();
+  const std::string_view text = words_[next_++];
+  const bool last = next_ == words_.size();
   ScannedWord word;
   word.text = text;
-  if (pendingValue != nullptr) {
+  if (pendingValue_ != nullptr) {
     word.kind = WordKind::OptionValue;
-    word.settings.push_back({pendingValue, text});
-    pendingValue = nullptr;
+    word.settings.push_back({pendingValue_, text});
+    pendingValue_ = nullptr;
     return word;
   }
-  if (afterSeparator) {
+  if (afterSeparator_) {
     word.afterSeparator = true;
     return word;
   }
   if (text == "--") {
     word.kind = WordKind::Separator;
-    afterSeparator = true;
+    afterSeparator_ = true;
     return word;
   }
   // The empty word and "-" alone are positional, like every word without a leading dash.
@@ -60,7 +60,7 @@ ScannedWord ArgumentScanner::scan() {
   }
   word = text[1] == '-' ? scanLongOption(text, last) : scanLetterGroup(text, last);
   if (word.valueFromNext != nullptr && !last) {
-    pendingValue = word.valueFromNext;
+    pendingValue_ = word.valueFromNext;
   }
   return word;
 }
@@ -75,7 +75,7 @@ ScannedWord ArgumentScanner::scanLongOption(std::string_view text, bool last) co
   }
   const std::size_t equals = body.find('=');
   const std::string_view name = body.substr(0, equals);
-  const OptionDefinition *option = findLongOption(options, name);
+  const OptionDefinition *option = findLongOption(options_, name);
   if (option == nullptr) {
     word.error = "unknown flag: --" + std::string(name);
   } else if (equals != std::string_view::npos) {
@@ -101,7 +101,7 @@ ScannedWord ArgumentScanner::scanLetterGroup(std::string_view text, bool last) c
   }
   for (; !letters.empty(); letters.remove_prefix(1)) {
     const char letter = letters.front();
-    const OptionDefinition *option = findShorthand(options, letter);
+    const OptionDefinition *option = findShorthand(options_, letter);
     if (option == nullptr) {
       word.error = "unknown shorthand flag: " + quoteLetter(static_cast<unsigned char>(letter)) +
                    " in -" + std::string(letters);

@@ -49,11 +49,11 @@ class ArgumentScanner {
 public:
   explicit ArgumentScanner(std::span<const std::string> allWords,
                            std::span<const OptionDefinition> definitions = kOptions)
-      : words(allWords), options(definitions) {}
+      : words_(allWords), options_(definitions) {}
 
-  bool atEnd() const { return next == words.size(); }
+  bool atEnd() const { return next_ == words_.size(); }
   // The index of the word that the next call of scan reads.
-  std::size_t position() const { return next; }
+  std::size_t position() const { return next_; }
   // Reads the next word; call only when not at the end.
   ScannedWord scan();
 
@@ -62,9 +62,9 @@ private:
   ScannedWord scanLongOption(std::string_view word, bool last) const;
   ScannedWord scanLetterGroup(std::string_view word, bool last) const;
 
-  std::span<const std::string> words;
-  std::span<const OptionDefinition> options;
-  std::size_t next = 0;
-  bool afterSeparator = false;
-  const OptionDefinition *pendingValue = nullptr;
+  std::span<const std::string> words_;
+  std::span<const OptionDefinition> options_;
+  std::size_t next_ = 0;
+  bool afterSeparator_ = false;
+  const OptionDefinition *pendingValue_ = nullptr;
 };

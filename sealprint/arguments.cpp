@@ -23,10 +23,6 @@ std::size_t optionIndex(const OptionDefinition &option) {
   return static_cast<std::size_t>(&option - std::begin(kOptions));
 }
 
-std::size_t optionIndex(std::string_view longName) {
-  return optionIndex(*findLongOption(kOptions, longName));
-}
-
 // --- the boolean reader ------------------------------------------------------------------
 
 std::optional<bool> readBoolean(std::string_view text) {
@@ -123,30 +119,22 @@ std::string usageLeftPart(const OptionDefinition &option) {
 
 } // namespace
 
+// The options in the table's order, which is by long name.
 std::string usageText() {
-  std::vector<const OptionDefinition *> options;
-  for (const OptionDefinition &option : kOptions) {
-    options.push_back(&option);
-  }
-  std::sort(options.begin(), options.end(),
-            [](const OptionDefinition *a, const OptionDefinition *b) {
-              return a->longName < b->longName;
-            });
   std::size_t leftWidth = 0;
-  for (const OptionDefinition *option : options) {
-    leftWidth = std::max(leftWidth, usageLeftPart(*option).size());
+  for (const OptionDefinition &option : kOptions) {
+    leftWidth = std::max(leftWidth, usageLeftPart(option).size());
   }
   // Help texts start three columns after the widest left part.
   std::string lines;
-  for (const OptionDefinition *option : options) {
-    const std::string left = usageLeftPart(*option);
-    lines +=
-        left + std::string(leftWidth - left.size() + 3, ' ') + std::string(option->help) + '\n';
+  for (const OptionDefinition &option : kOptions) {
+    const std::string left = usageLeftPart(option);
+    lines += left + std::string(leftWidth - left.size() + 3, ' ') + std::string(option.help) + '\n';
   }
   lines.erase(lines.find_last_not_of(" \t\n") + 1);
 
   std::string useLine(kUseLine);
-  if (!options.empty() && useLine.find("[flags]") == std::string::npos) {
+  if (useLine.find("[flags]") == std::string::npos) {
     useLine += " [flags]";
   }
   return "Usage:\n  " + useLine + "\n\nFlags:\n" + lines + "\n";
@@ -156,8 +144,8 @@ std::string helpText() {
   return std::string(kShortDescription) + "\n\n" + usageText();
 }
 
-bool ParseState::flag(std::string_view longName) const {
-  return values[optionIndex(longName)].flag;
+bool ParseState::flag(KnownOption option) const {
+  return values[option.index()].flag;
 }
 
 ParseStep takeWord(const ScannedWord &word, ParseState &state) {

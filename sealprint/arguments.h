@@ -35,7 +35,7 @@ struct ParseState {
   std::array<OptionValue, std::size(kOptions)> values;
   std::vector<std::string> positionals;
 
-  bool flag(std::string_view longName) const;
+  bool flag(KnownOption option) const;
 };
 
 // The parser's step over one scanned word: stores what the word gives, or returns the error that

@@ -7,24 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "completion.h"
+#include "expected_texts.h"
 #include "quoting.h"
 
 namespace {
 
 using Arguments = std::vector<std::string>;
-
-const std::string kUsage = "Usage:\n"
-                           "  sealprint [file] [flags]\n"
-                           "\n"
-                           "Flags:\n"
-                           "  -e, --exclude strings   Exclude paths from checksum calculation\n"
-                           "  -h, --help              help for sealprint\n"
-                           "      --sorted            Sort entries before calculating checksum\n";
-const std::string kHelp = "Calculate SHA256 checksum of tar files\n\n" + kUsage;
-
-std::string parserErrorOutput(const std::string &text) {
-  return "Error: " + text + "\n" + kUsage + "\n" + "Error: " + text + "\n";
-}
 
 std::string describe(const Arguments &args) {
   std::string text = "args:";
@@ -35,8 +23,8 @@ std::string describe(const Arguments &args) {
 }
 
 TEST(UsageText, IsTheSevenLinesAndHelpAddsTheDescription) {
-  EXPECT_EQ(usageText(), kUsage);
-  EXPECT_EQ(helpText(), kHelp);
+  EXPECT_EQ(usageText(), kExpectedUsage);
+  EXPECT_EQ(helpText(), kExpectedHelp);
 }
 
 struct RunCase {
@@ -164,7 +152,7 @@ TEST(CommandLine, ReportsTheFirstErrorWithTheUsageText) {
     const Outcome outcome = parseCommandLine(testCase.args);
     EXPECT_FALSE(outcome.run.has_value());
     EXPECT_EQ(outcome.standardOutput, "");
-    EXPECT_EQ(outcome.standardError, parserErrorOutput(testCase.error));
+    EXPECT_EQ(outcome.standardError, expectedParserError(testCase.error));
     EXPECT_EQ(outcome.exitStatus, 1);
   }
 }
@@ -178,7 +166,7 @@ TEST(CommandLine, HelpWinsOverTheArgumentCount) {
     SCOPED_TRACE(describe(args));
     const Outcome outcome = parseCommandLine(args);
     EXPECT_FALSE(outcome.run.has_value());
-    EXPECT_EQ(outcome.standardOutput, kHelp);
+    EXPECT_EQ(outcome.standardOutput, kExpectedHelp);
     EXPECT_EQ(outcome.standardError, "");
     EXPECT_EQ(outcome.exitStatus, 0);
   }

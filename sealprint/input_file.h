@@ -27,6 +27,6 @@ public:
   ReadCount read(std::span<char> buffer);
 
 private:
-  explicit InputFile(int openDescriptor) : descriptor(openDescriptor) {}
-  int descriptor = -1;
+  explicit InputFile(int openDescriptor) : descriptor_(openDescriptor) {}
+  int descriptor_ = -1;
 };

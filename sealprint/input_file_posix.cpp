@@ -7,21 +7,21 @@
 #include <unistd.h>
 
 InputFile::InputFile(InputFile &&other) noexcept
-    : descriptor(std::exchange(other.descriptor, -1)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
 
 InputFile &InputFile::operator=(InputFile &&other) noexcept {
   if (this != &other) {
-    if (descriptor >= 0) {
-      ::close(descriptor);
+    if (descriptor_ >= 0) {
+      ::close(descriptor_);
     }
-    descriptor = std::exchange(other.descriptor, -1);
+    descriptor_ = std::exchange(other.descriptor_, -1);
   }
   return *this;
 }
 
 InputFile::~InputFile() {
-  if (descriptor >= 0) {
-    ::close(descriptor);
+  if (descriptor_ >= 0) {
+    ::close(descriptor_);
   }
 }
 
@@ -39,7 +39,7 @@ std::expected<InputFile, int> InputFile::open(const std::string &path) {
 
 ReadCount InputFile::read(std::span<char> buffer) {
   for (;;) {
-    ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+    ssize_t count = ::read(descriptor_, buffer.data(), buffer.size());
     if (count >= 0) {
       return static_cast<std::size_t>(count);
     }

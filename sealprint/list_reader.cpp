@@ -11,34 +11,34 @@ namespace {
 // shortened, a "\r" that ends the text dropped), and counts the lines that hold anything.
 class LineSource {
 public:
-  explicit LineSource(std::string_view text) : rest(text) {}
+  explicit LineSource(std::string_view text) : rest_(text) {}
 
   // The next line; empty at the end of the text.
   std::string_view next() {
-    if (rest.empty()) {
+    if (rest_.empty()) {
       return {};
     }
-    const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
-    rest.remove_prefix(line.size());
+    const std::size_t end = rest_.find('\n');
+    std::string_view line = rest_.substr(0, end == std::string_view::npos ? rest_.size() : end + 1);
+    rest_.remove_prefix(line.size());
     if (line.ends_with("\r\n")) {
-      pending = std::string(line.substr(0, line.size() - 2)) + '\n';
-      line = pending;
+      pending_ = std::string(line.substr(0, line.size() - 2)) + '\n';
+      line = pending_;
     } else if (line.ends_with('\r') && end == std::string_view::npos) {
       line.remove_suffix(1);
     }
     if (!line.empty()) {
-      ++lineNumber;
+      ++lineNumber_;
     }
     return line;
   }
 
-  int currentLine() const { return lineNumber; }
+  int currentLine() const { return lineNumber_; }
 
 private:
-  std::string_view rest;
-  std::string pending;
-  int lineNumber = 0;
+  std::string_view rest_;
+  std::string pending_;
+  int lineNumber_ = 0;
 };
 
 bool isLineEnd(std::string_view line) {

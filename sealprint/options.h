@@ -1,9 +1,13 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <span>
 #include <string_view>
 
-// The options as users see them, in the order usage and help list them
-// (sorted by long name). --help is the parser's own but listed like the rest.
+// The options as users see them, in the order usage and help list them: by long name.
+// --help is the parser's own but listed like the rest.
 enum class OptionKind { StringList, Boolean };
 
 struct OptionDefinition {
@@ -17,4 +21,46 @@ inline constexpr OptionDefinition kOptions[] = {
     {"exclude", 'e', OptionKind::StringList, "Exclude paths from checksum calculation"},
     {"help", 'h', OptionKind::Boolean, "help for sealprint"},
     {"sorted", '\0', OptionKind::Boolean, "Sort entries before calculating checksum"},
+};
+
+// Usage lists the table as it stands, and a lookup takes the first match, so a second row of a
+// name or letter would never be reached.
+consteval bool sortedByNameWithoutRepeats(std::span<const OptionDefinition> options) {
+  if (std::ranges::adjacent_find(options, std::ranges::greater_equal{},
+                                 &OptionDefinition::longName) != options.end()) {
+    return false;
+  }
+  for (std::size_t index = 0; index < options.size(); ++index) {
+    const char letter = options[index].shorthand;
+    if (letter != '\0' && std::ranges::count(options, letter, &OptionDefinition::shorthand) > 1) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(sortedByNameWithoutRepeats(kOptions),
+              "kOptions: sorted by long name, each long name and each letter once");
+
+// An option that the code names by its long name, found while the code compiles: a misspelt
+// name ("sortd") stops the build instead of reaching past the table at run time.
+class KnownOption {
+public:
+  consteval KnownOption(const char *longName) : index_(indexOf(longName)) {}
+
+  // The option's row in kOptions.
+  constexpr std::size_t index() const { return index_; }
+
+private:
+  static consteval std::size_t indexOf(std::string_view longName) {
+    const auto found = std::ranges::find(kOptions, longName, &OptionDefinition::longName);
+    if (found == std::end(kOptions)) {
+      noOptionHasThisLongName();
+    }
+    return static_cast<std::size_t>(found - std::begin(kOptions));
+  }
+
+  // Left undefined: a lookup that calls it cannot be a constant, so the build stops there.
+  static void noOptionHasThisLongName();
+
+  std::size_t index_;
 };

@@ -12,17 +12,13 @@ std::string FileError::text() const {
   return operation + " " + path + ": " + errnoText(errorNumber);
 }
 
-SealPrint NewSealPrint() {
-  return SealPrint();
+void SealPrint::update(std::string_view data) {
+  hasher_.update(data);
 }
 
-void SealPrint::Update(std::string_view data) {
-  hasher.update(data);
-}
-
-std::string SealPrint::Sum() const {
+std::string SealPrint::sum() const {
   static constexpr std::string_view kHexDigits = "0123456789abcdef";
-  const Sha256Digest digest = hasher.digest();
+  const Sha256Digest digest = hasher_.digest();
   std::string text(2 * digest.size(), '\0');
   for (std::size_t index = 0; index < digest.size(); ++index) {
     text[2 * index] = kHexDigits[digest[index] >> 4];
@@ -40,7 +36,7 @@ std::unexpected<CalculationError> failure(std::string context, std::string opera
 }
 
 std::expected<std::string, CalculationError> calculate(const std::string &filePath) {
-  SealPrint sealPrint = NewSealPrint();
+  SealPrint sealPrint;
   std::expected<InputFile, int> opened = InputFile::open(filePath);
   if (!opened) {
     return failure("failed to open file", "open", filePath, opened.error());
@@ -50,21 +46,21 @@ std::expected<std::string, CalculationError> calculate(const std::string &filePa
   InputFile &file = *opened;
   const std::expected<void, int> reading =
       readAhead([&file](std::span<char> buffer) { return file.read(buffer); },
-                [&sealPrint](std::string_view piece) { sealPrint.Update(piece); });
+                [&sealPrint](std::string_view piece) { sealPrint.update(piece); });
   if (!reading) {
     return failure("failed to read file", "read", filePath, reading.error());
   }
   // The file closes as the result leaves, after the text is made.
-  return sealPrint.Sum();
+  return sealPrint.sum();
 }
 
 } // namespace
 
-std::expected<std::string, CalculationError> CalculateSealPrint(const std::string &filePath) {
+std::expected<std::string, CalculationError> calculateSealPrint(const std::string &filePath) {
   return calculate(filePath);
 }
 
 // Nothing in the file is sorted: both give the digest of the bytes as they are.
-std::expected<std::string, CalculationError> CalculateSealPrintSorted(const std::string &filePath) {
+std::expected<std::string, CalculationError> calculateSealPrintSorted(const std::string &filePath) {
   return calculate(filePath);
 }

@@ -6,21 +6,18 @@
 
 #include "sha256.h"
 
-// A running SHA-256 digest whose Sum is the 64-character lowercase hex text.
+// A running SHA-256 digest whose sum is the 64-character lowercase hex text; a new one has been
+// fed nothing.
 class SealPrint {
 public:
   // Feeds bytes (any bytes, not only text); successive calls concatenate.
-  void Update(std::string_view data);
+  void update(std::string_view data);
   // The digest text of all bytes fed so far; more may be fed afterwards.
-  std::string Sum() const;
+  std::string sum() const;
 
 private:
-  friend SealPrint NewSealPrint();
-  SealPrint() = default;
-  Sha256 hasher;
+  Sha256 hasher_;
 };
-
-SealPrint NewSealPrint();
 
 // A failed file operation: "OP PATH: REASON", with the error number kept so a
 // caller can tell a missing file from a refused permission.
@@ -39,5 +36,5 @@ struct CalculationError {
 };
 
 // The checksum of the file's bytes, 64 lowercase hex digits, or what stopped it.
-std::expected<std::string, CalculationError> CalculateSealPrint(const std::string &filePath);
-std::expected<std::string, CalculationError> CalculateSealPrintSorted(const std::string &filePath);
+std::expected<std::string, CalculationError> calculateSealPrint(const std::string &filePath);
+std::expected<std::string, CalculationError> calculateSealPrintSorted(const std::string &filePath);

@@ -34,8 +34,8 @@ struct NamedCalculation {
   Checksum (*calculate)(const std::string &);
 };
 constexpr NamedCalculation kCalculations[] = {
-    {"CalculateSealPrint", CalculateSealPrint},
-    {"CalculateSealPrintSorted", CalculateSealPrintSorted},
+    {"calculateSealPrint", calculateSealPrint},
+    {"calculateSealPrintSorted", calculateSealPrintSorted},
 };
 
 // The checksum, or the error text after "error: ", so one comparison shows either.
@@ -44,9 +44,9 @@ std::string checksumOrError(const Checksum &checksum) {
 }
 
 std::string digestOf(std::string_view data) {
-  SealPrint sealPrint = NewSealPrint();
-  sealPrint.Update(data);
-  return sealPrint.Sum();
+  SealPrint sealPrint;
+  sealPrint.update(data);
+  return sealPrint.sum();
 }
 
 std::string randomBytes(std::size_t size, unsigned seed) {
@@ -138,27 +138,27 @@ TEST(SealPrint, DigestsTheStandardExamples) {
     EXPECT_EQ(digestOf(c.message), c.digest) << "message of " << c.message.size() << " bytes";
 
     // The same bytes in uneven pieces, with empty pieces between them.
-    SealPrint pieces = NewSealPrint();
+    SealPrint pieces;
     std::string_view rest = c.message;
     for (std::size_t size = 1; !rest.empty(); size = size * 3 + 1) {
       std::string_view piece = rest.substr(0, size);
-      pieces.Update(piece);
-      pieces.Update("");
+      pieces.update(piece);
+      pieces.update("");
       rest.remove_prefix(piece.size());
     }
-    EXPECT_EQ(pieces.Sum(), c.digest) << "message of " << c.message.size() << " bytes in pieces";
+    EXPECT_EQ(pieces.sum(), c.digest) << "message of " << c.message.size() << " bytes in pieces";
   }
 }
 
 TEST(SealPrint, SumLeavesTheRunningDigestUntouched) {
-  SealPrint sealPrint = NewSealPrint();
-  EXPECT_EQ(sealPrint.Sum(), kEmptyDigest);
-  EXPECT_EQ(sealPrint.Sum(), kEmptyDigest);
-  sealPrint.Update("ab");
-  EXPECT_EQ(sealPrint.Sum(), digestOf("ab"));
-  EXPECT_EQ(sealPrint.Sum(), digestOf("ab"));
-  sealPrint.Update("c");
-  EXPECT_EQ(sealPrint.Sum(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  SealPrint sealPrint;
+  EXPECT_EQ(sealPrint.sum(), kEmptyDigest);
+  EXPECT_EQ(sealPrint.sum(), kEmptyDigest);
+  sealPrint.update("ab");
+  EXPECT_EQ(sealPrint.sum(), digestOf("ab"));
+  EXPECT_EQ(sealPrint.sum(), digestOf("ab"));
+  sealPrint.update("c");
+  EXPECT_EQ(sealPrint.sum(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST_F(Calculation, DigestsFilesOfEverySizeByteForByte) {
@@ -323,7 +323,7 @@ TEST_F(Calculation, RepeatsAnOpenAndAReadThatASignalInterrupts) {
     EXPECT_TRUE(written);
     close(descriptor);
   });
-  const Checksum result = CalculateSealPrint("fifo");
+  const Checksum result = calculateSealPrint("fifo");
   writer.join();
   sigaction(SIGUSR1, &previous, nullptr);
 

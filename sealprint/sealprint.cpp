@@ -1,3 +1,9 @@
+// sealprint writes the SHA-256 digest of a file's bytes as 64 lowercase hexadecimal digits, and
+// the shells' completion scripts for its own command line. parseCommandLine decides what the
+// arguments come to without touching anything; this file carries that out (the two streams, the
+// exit status, the checksum run) and holds what belongs to the whole process: the broken-pipe
+// signal, and how a run ends when memory runs out.
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -55,8 +61,8 @@ int runChecksum(const RunRequest &request) {
     return 1;
   }
   const std::expected<std::string, CalculationError> checksum =
-      request.sorted ? CalculateSealPrintSorted(request.filePath)
-                     : CalculateSealPrint(request.filePath);
+      request.sorted ? calculateSealPrintSorted(request.filePath)
+                     : calculateSealPrint(request.filePath);
   if (!checksum) {
     writeAll(kStandardError, "Error: " + checksum.error().text() + "\n");
     return 1;

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "arguments.h"
 #include "completion.h"
+#include "expected_texts.h"
 #include "program_run.h"
 
 namespace {
@@ -55,10 +55,6 @@ protected:
   static inline fs::path scratch;
 };
 
-std::string parserErrorOutput(const std::string &text) {
-  return "Error: " + text + "\n" + usageText() + "\n" + "Error: " + text + "\n";
-}
-
 std::string describe(const Arguments &args) {
   std::string text = "sealprint";
   for (const std::string &argument : args) {
@@ -88,33 +84,36 @@ TEST_F(SealprintProgram, AnswersEachCommandLineOnTheRightStream) {
       {{"--", "completion"}, kHelloDigest, "", 0},
       {{"help"}, k448BitDigest, "", 0},
       // Help goes to standard output whatever the positional arguments.
-      {{"--help", "a", "b"}, helpText(), "", 0},
-      {{"-h"}, helpText(), "", 0},
+      {{"--help", "a", "b"}, kExpectedHelp, "", 0},
+      {{"-h"}, kExpectedHelp, "", 0},
       // Every kind of parser error, each with the usage text between two error lines.
-      {{}, "", parserErrorOutput("accepts 1 arg(s), received 0"), 1},
-      {{"a", "b"}, "", parserErrorOutput("accepts 1 arg(s), received 2"), 1},
-      {{"--sorted", "false", "data.tar"}, "", parserErrorOutput("accepts 1 arg(s), received 2"), 1},
-      {{"-e", "data.tar"}, "", parserErrorOutput("accepts 1 arg(s), received 0"), 1},
-      {{"data.tar", "-e"}, "", parserErrorOutput("flag needs an argument: 'e' in -e"), 1},
-      {{"data.tar", "--exclude"}, "", parserErrorOutput("flag needs an argument: --exclude"), 1},
-      {{"-x", "data.tar"}, "", parserErrorOutput("unknown shorthand flag: 'x' in -x"), 1},
-      {{"--sort", "data.tar"}, "", parserErrorOutput("unknown flag: --sort"), 1},
-      {{"--help", "--bogus", "data.tar"}, "", parserErrorOutput("unknown flag: --bogus"), 1},
-      {{"---sorted", "data.tar"}, "", parserErrorOutput("bad flag syntax: ---sorted"), 1},
-      {{"--=sorted", "data.tar"}, "", parserErrorOutput("bad flag syntax: --=sorted"), 1},
+      {{}, "", expectedParserError("accepts 1 arg(s), received 0"), 1},
+      {{"a", "b"}, "", expectedParserError("accepts 1 arg(s), received 2"), 1},
+      {{"--sorted", "false", "data.tar"},
+       "",
+       expectedParserError("accepts 1 arg(s), received 2"),
+       1},
+      {{"-e", "data.tar"}, "", expectedParserError("accepts 1 arg(s), received 0"), 1},
+      {{"data.tar", "-e"}, "", expectedParserError("flag needs an argument: 'e' in -e"), 1},
+      {{"data.tar", "--exclude"}, "", expectedParserError("flag needs an argument: --exclude"), 1},
+      {{"-x", "data.tar"}, "", expectedParserError("unknown shorthand flag: 'x' in -x"), 1},
+      {{"--sort", "data.tar"}, "", expectedParserError("unknown flag: --sort"), 1},
+      {{"--help", "--bogus", "data.tar"}, "", expectedParserError("unknown flag: --bogus"), 1},
+      {{"---sorted", "data.tar"}, "", expectedParserError("bad flag syntax: ---sorted"), 1},
+      {{"--=sorted", "data.tar"}, "", expectedParserError("bad flag syntax: --=sorted"), 1},
       {{"--sorted=maybe", "data.tar"},
        "",
-       parserErrorOutput(R"(invalid argument "maybe" for "--sorted" flag: )"
-                         R"(parsing "maybe": invalid syntax)"),
+       expectedParserError(R"(invalid argument "maybe" for "--sorted" flag: )"
+                           R"(parsing "maybe": invalid syntax)"),
        1},
       {{"-e", "a\"b", "data.tar"},
        "",
-       parserErrorOutput(R"(invalid argument "a\"b" for "-e, --exclude" flag: )"
-                         R"(parse error on line 1, column 2: bare " in non-quoted-field)"),
+       expectedParserError(R"(invalid argument "a\"b" for "-e, --exclude" flag: )"
+                           R"(parse error on line 1, column 2: bare " in non-quoted-field)"),
        1},
       {{"--exclude", "\"a\"b", "data.tar"},
        "",
-       parserErrorOutput(
+       expectedParserError(
            R"(invalid argument "\"a\"b" for "-e, --exclude" flag: )"
            R"(parse error on line 1, column 3: extraneous or missing " in quoted-field)"),
        1},

@@ -23,5 +23,5 @@ public:
   static constexpr std::size_t kStateAlignment = 8;
 
 private:
-  alignas(kStateAlignment) std::byte state[kStateSize];
+  alignas(kStateAlignment) std::byte state_[kStateSize];
 };

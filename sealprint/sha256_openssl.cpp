@@ -21,16 +21,16 @@ SHA256_CTX *context(std::byte *state) {
 
 // These calls only return 1: they check nothing that can fail.
 Sha256::Sha256() {
-  SHA256_Init(new (state) SHA256_CTX);
+  SHA256_Init(new (state_) SHA256_CTX);
 }
 
 void Sha256::update(std::string_view data) {
-  SHA256_Update(context(state), data.data(), data.size());
+  SHA256_Update(context(state_), data.data(), data.size());
 }
 
 Sha256Digest Sha256::digest() const {
   // Finishing ends a context, so finish a copy and keep the original running.
-  SHA256_CTX copy = *std::launder(reinterpret_cast<const SHA256_CTX *>(state));
+  SHA256_CTX copy = *std::launder(reinterpret_cast<const SHA256_CTX *>(state_));
   Sha256Digest result{};
   SHA256_Final(result.data(), &copy);
   return result;
