@@ -98,7 +98,8 @@ def formula(repository, url, sha256):
 
   test do
     (testpath/"abc.txt").write "abc"
-    assert_equal "{kAbcDigest}", shell_output("#{{bin}}/sealprint abc.txt").strip
+    digest = "{kAbcDigest}"
+    assert_equal digest, shell_output("#{{bin}}/sealprint abc.txt").strip
     assert_match "does not exist", shell_output("#{{bin}}/sealprint missing.txt 2>&1", 1)
   end
 end
