@@ -68,7 +68,8 @@ def find_package(sums, tool, platform, extension):
     found = [(m.group(1), name) for name in sums if (m := pattern.fullmatch(name))]
     if len(found) != 1:
         names = ", ".join(name for _, name in found) or "none"
-        raise Failure(f"SHA256SUMS must list one {tool}-VERSION-{platform}.{extension}, not: {names}")
+        wanted = f"{tool}-VERSION-{platform}.{extension}"
+        raise Failure(f"SHA256SUMS must list one {wanted}, not: {names}")
     version, name = found[0]
     return version, name, sums[name]
 
@@ -81,7 +82,8 @@ def ruby_string(text):
 
 def formula(repository, url, sha256):
     """The formula's text. Written by hand: no Python library writes Ruby."""
-    installs = "\n".join(f"    {folder}.install {ruby_string(member)}" for folder, member in kFormulaInstalls)
+    installs = "\n".join(f"    {folder}.install {ruby_string(member)}"
+                         for folder, member in kFormulaInstalls)
     return f"""class Sealprint < Formula
   desc {ruby_string(kSealprintSummary)}
   homepage {ruby_string(f"https://github.com/{repository}")}
@@ -142,8 +144,12 @@ def winget(repository, version, url, sha256):
             **common,
             "InstallerType": "zip",
             "NestedInstallerType": "portable",
-            "NestedInstallerFiles": [{"RelativeFilePath": "wareroll.exe", "PortableCommandAlias": "wareroll"}],
-            "Installers": [{"Architecture": "x64", "InstallerUrl": url, "InstallerSha256": sha256.upper()}],
+            "NestedInstallerFiles": [
+                {"RelativeFilePath": "wareroll.exe", "PortableCommandAlias": "wareroll"}
+            ],
+            "Installers": [
+                {"Architecture": "x64", "InstallerUrl": url, "InstallerSha256": sha256.upper()}
+            ],
         }),
         f"{identifier}.locale.{kWingetLocale}.yaml": ("defaultLocale", {
             **common,
@@ -203,7 +209,8 @@ def render(dist, repository, out, url_base, only):
         _, name, sha256 = packages["wareroll"]
         url = f"{base}/{name}"
     if "scoop" in only:
-        write(out / "bucket/wareroll.json", json.dumps(scoop(repository, version, url, sha256), indent=4) + "\n")
+        manifest = scoop(repository, version, url, sha256)
+        write(out / "bucket/wareroll.json", json.dumps(manifest, indent=4) + "\n")
     if "winget" in only:
         identifier, manifests = winget(repository, version, url, sha256)
         for file_name, (kind, manifest) in manifests.items():

@@ -118,8 +118,9 @@ class Release:
             tar.extractall(unpacked)
         (top,) = os.listdir(unpacked)
         os.rename(unpacked / top, unpacked / self.top)
-        subprocess.run([sys.executable, str(kRoot / "scripts/archive.py"), str(output), str(unpacked)],
-                       check=True, env={**os.environ, "SOURCE_DATE_EPOCH": "0"})
+        subprocess.run(
+            [sys.executable, str(kRoot / "scripts/archive.py"), str(output), str(unpacked)],
+            check=True, env={**os.environ, "SOURCE_DATE_EPOCH": "0"})
 
 
 release = None
@@ -228,14 +229,16 @@ class SpdxDocuments(unittest.TestCase):
     def test_one_beside_each_package_and_listed_in_the_sums(self):
         packages = sorted(p.name for p in self.dist.iterdir() if p.suffix in (".zip", ".gz"))
         names = sorted(p.name for p in self.documents)
-        self.assertEqual(names, sorted(re.sub(r"\.(zip|tar\.gz)$", ".spdx.json", p) for p in packages))
+        expected = sorted(re.sub(r"\.(zip|tar\.gz)$", ".spdx.json", p) for p in packages)
+        self.assertEqual(names, expected)
         for name in names:
             self.assertRegex(self.listed, rf"(?m)^[0-9a-f]{{64}}  {re.escape(name)}$")
 
     def test_match_spdx_2_3(self):
         for path in self.documents:
             with self.subTest(path.name):
-                self.assertEqual(schema_errors("spdx-2.3/spdx-schema.json", json.loads(path.read_text())), [])
+                document = json.loads(path.read_text())
+                self.assertEqual(schema_errors("spdx-2.3/spdx-schema.json", document), [])
 
     def test_the_schema_check_rejects_a_broken_document(self):
         broken = json.loads(self.documents[0].read_text())
@@ -247,22 +250,30 @@ class SpdxDocuments(unittest.TestCase):
         for path in self.documents:
             with self.subTest(path.name):
                 document = json.loads(path.read_text())
-                archive = self.dist / path.name.replace(".spdx.json", ".tar.gz" if "sealprint" in path.name else ".zip")
-                described = next(p for p in document["packages"] if p.get("packageFileName") == archive.name)
-                self.assertEqual(described["checksums"], [{"algorithm": "SHA256", "checksumValue": sha256(archive.read_bytes())}])
-                members = tar_files(archive) if archive.name.endswith(".tar.gz") else zip_files(archive)
+                stem = path.name.removesuffix(".spdx.json")
+                archive = next(self.dist / f"{stem}{kind}" for kind in (".zip", ".tar.gz")
+                               if (self.dist / f"{stem}{kind}").exists())
+                members = (tar_files if archive.suffix == ".gz" else zip_files)(archive)
+                elements = {e["SPDXID"]: e for e in document["packages"] + document["files"]}
+                (described,) = [e for e in document["packages"]
+                                if e.get("packageFileName") == archive.name]
+                self.assertEqual(described["checksums"], [
+                    {"algorithm": "SHA256", "checksumValue": sha256(archive.read_bytes())}])
+
                 files = {f["fileName"]: f for f in document["files"]}
                 self.assertEqual(set(files), {"./" + name for name in members})
                 for name, content in members.items():
-                    self.assertIn({"algorithm": "SHA256", "checksumValue": sha256(content)}, files["./" + name]["checksums"])
-                ids = {e["SPDXID"] for e in document["packages"] + document["files"]} | {"SPDXRef-DOCUMENT"}
-                for relationship in document["relationships"]:
-                    self.assertLessEqual({relationship["spdxElementId"], relationship["relatedSpdxElement"]}, ids)
-                links = [r for r in document["relationships"] if r["relationshipType"].endswith("_LINK")]
-                self.assertGreaterEqual(len(links), 2, "the runtimes linked in")
-                runtimes = {p["SPDXID"]: p for p in document["packages"]}
+                    self.assertIn({"algorithm": "SHA256", "checksumValue": sha256(content)},
+                                  files["./" + name]["checksums"])
+
+                for relation in document["relationships"]:
+                    for end in (relation["spdxElementId"], relation["relatedSpdxElement"]):
+                        self.assertIn(end, {*elements, "SPDXRef-DOCUMENT"})
+                links = [relation["relatedSpdxElement"] for relation in document["relationships"]
+                         if relation["relationshipType"] in ("STATIC_LINK", "DYNAMIC_LINK")]
+                self.assertGreaterEqual(len(links), 2, "the runtimes in the program")
                 for link in links:
-                    runtime = runtimes[link["relatedSpdxElement"]]
+                    runtime = elements[link]
                     self.assertTrue(runtime["versionInfo"] and runtime["licenseDeclared"], runtime)
 
 
@@ -275,11 +286,12 @@ class RenderingErrors(unittest.TestCase):
     kCases = [
         ("no SHA256SUMS", None, [], "cannot read"),
         ("no tarball", f"{'a' * 64}  {kZip}\n", [], "must list one sealprint-VERSION-macos-arm64"),
-        ("no zip", f"{'a' * 64}  {kTarball}\n", [], "must list one wareroll-VERSION-windows-x86_64"),
+        ("no zip", f"{'a' * 64}  {kTarball}\n", [],
+         "must list one wareroll-VERSION-windows-x86_64"),
         ("two zips", f"{'a' * 64}  {kZip}\n{'b' * 64}  wareroll-1.2.4-windows-x86_64.zip\n",
          ["--only", "scoop"], "not: wareroll-1.2.3-windows-x86_64.zip, wareroll-1.2.4"),
-        ("two versions", f"{'a' * 64}  {kZip}\n{'b' * 64}  sealprint-1.2.4-macos-arm64.tar.gz\n", [],
-         "different versions: 1.2.3, 1.2.4"),
+        ("two versions", f"{'a' * 64}  {kZip}\n{'b' * 64}  sealprint-1.2.4-macos-arm64.tar.gz\n",
+         [], "different versions: 1.2.3, 1.2.4"),
         ("a broken line", f"{'a' * 63}  {kZip}\n", [], "SHA256SUMS:1: not a sha256sum line"),
     ]
 
@@ -306,9 +318,11 @@ class RenderingErrors(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             folder = Path(folder)
             (folder / "SHA256SUMS").write_text(f"{'c' * 64}  {self.kTarball}\n")
-            done = render(folder, folder / "out", "--only", "formula", "--url-base", "file:///tmp/dist/")
+            done = render(folder, folder / "out", "--only", "formula",
+                          "--url-base", "file:///tmp/dist/")
             self.assertEqual(done.returncode, 0, done.stderr)
-            rendered = sorted(str(p.relative_to(folder / "out")) for p in (folder / "out").rglob("*.*"))
+            out = folder / "out"
+            rendered = sorted(str(p.relative_to(out)) for p in out.rglob("*") if p.is_file())
             self.assertEqual(rendered, ["Formula/sealprint.rb"])
             self.assertIn(f'url "file:///tmp/dist/{self.kTarball}"',
                           (folder / "out/Formula/sealprint.rb").read_text())

@@ -50,6 +50,7 @@ kAppleLibraries = {
     "/usr/lib/libc++.1.dylib": "Apache-2.0 WITH LLVM-exception",
 }
 kAuthors = "the wareroll and sealprint authors"
+kLicence = Path(__file__).resolve().parent.parent / "LICENSE"
 
 
 class Failure(Exception):
@@ -144,6 +145,13 @@ def apple_runtimes(program):
     return runtimes
 
 
+def copyright_line():
+    for line in kLicence.read_text().splitlines():
+        if line.startswith("Copyright"):
+            return line
+    raise Failure(f"{kLicence} holds no copyright line")
+
+
 def document(arguments):
     epoch = int(os.environ["SOURCE_DATE_EPOCH"])
     archive = Path(arguments.archive)
@@ -185,12 +193,14 @@ def document(arguments):
         "checksums": [{"algorithm": "SHA256", "checksumValue": digests(archive)[1]}],
         "filesAnalyzed": True,
         "packageVerificationCode": {
-            "packageVerificationCodeValue": hashlib.sha1("".join(sorted(sha1s)).encode()).hexdigest()
+            # SPDX's verification code: the SHA-1 of the files' sorted SHA-1s.
+            "packageVerificationCodeValue":
+                hashlib.sha1("".join(sorted(sha1s)).encode()).hexdigest()
         },
         "hasFiles": [entry["SPDXID"] for entry in files],
         "licenseDeclared": "MIT",
         "licenseConcluded": "NOASSERTION",
-        "copyrightText": f"Copyright (c) {time.gmtime(epoch).tm_year} {kAuthors}",
+        "copyrightText": copyright_line(),
     }, {
         "SPDXID": source_id,
         "name": f"{tool}-source",
