@@ -108,6 +108,27 @@ for licence in "$unpacked/zip/LICENSE.txt" "$unpacked/tar/share/doc/sealprint/LI
   cmp -s LICENSE "$licence" || fail "${licence#"$unpacked/"} is not the repository's LICENSE"
 done
 
+# dist/ keeps what a run does not make: another file, the other tool's package and its lines of
+# SHA256SUMS; and all of it when a build fails.
+before=$work/dist-before
+cp -R "$dist" "$before"
+echo kept >"$dist/other.txt"
+mkdir -p "$work/broken"
+printf '#!/bin/sh\nexit 1\n' >"$work/broken/cmake"
+chmod +x "$work/broken/cmake"
+if (cd "$first" && PATH="$work/broken:$PATH" scripts/package.sh --repository "$repository" \
+      sealprint >package-failed.log 2>&1); then
+  fail "scripts/package.sh succeeded with a failing cmake"
+fi
+rm "$dist/other.txt"
+diff -r "$before" "$dist" >/dev/null || fail "a failed scripts/package.sh changed dist/"
+echo kept >"$dist/other.txt"
+(cd "$first" && scripts/package.sh --repository "$repository" sealprint >package-again.log 2>&1) ||
+  fail "scripts/package.sh sealprint, the second time"
+[[ $(cat "$dist/other.txt") == kept ]] || fail "scripts/package.sh sealprint removed another file"
+rm "$dist/other.txt"
+diff -r "$before" "$dist" >/dev/null || fail "scripts/package.sh sealprint, again, changed dist/"
+
 # The SPDX documents and the manifests rendered from these packages, with the schemas' drafts as
 # Debian's python3-jsonschema reads them (scripts/requirements.sh installs it for that Python).
 python=python3
