@@ -277,6 +277,64 @@ class SpdxDocuments(unittest.TestCase):
                     self.assertTrue(runtime["versionInfo"] and runtime["licenseDeclared"], runtime)
 
 
+class AppleRuntimes(unittest.TestCase):
+    """The macOS libraries come from otool, which only a Mac has: a stand-in prints what it
+    prints for a program linked against libc++ and libSystem, then for one more library."""
+
+    kOtool = ("bin/sealprint:\n"
+              "\t/usr/lib/libc++.1.dylib"
+              " (compatibility version 1.0.0, current version 1800.101.0)\n"
+              "\t/usr/lib/libSystem.B.dylib"
+              " (compatibility version 1.0.0, current version 1351.0.0)\n")
+    kUnknown = "\t/usr/lib/libz.1.dylib (compatibility version 1.0.0, current version 1.2.12)\n"
+
+    def document(self, folder, otool_text):
+        top = folder / "stage"
+        program = top / "sealprint-1.2.3-macos-arm64/bin/sealprint"
+        program.parent.mkdir(parents=True)
+        program.write_bytes(b"a program")
+        tools = folder / "tools"
+        tools.mkdir()
+        (tools / "otool").write_text(f"#!/bin/sh\ncat <<'EOF'\n{otool_text}EOF\n")
+        (tools / "otool").chmod(0o755)
+        archive = folder / "sealprint-1.2.3-macos-arm64.tar.gz"
+        environment = {**os.environ, "SOURCE_DATE_EPOCH": "1700000000",
+                       "PATH": f"{tools}:{os.environ['PATH']}"}
+        subprocess.run([sys.executable, str(kRoot / "scripts/archive.py"), str(archive), str(top)],
+                       check=True, env=environment)
+        output = folder / "sealprint.spdx.json"
+        done = subprocess.run(
+            [sys.executable, str(kRoot / "scripts/sbom.py"), "--archive", str(archive),
+             "--stage", str(top), "--program", "sealprint-1.2.3-macos-arm64/bin/sealprint",
+             "--build", str(folder), "--runtime", "macos", "--repository", options.repository,
+             "--output", str(output)], capture_output=True, text=True, env=environment)
+        return done, output
+
+    def test_loaded_libraries_are_apples_and_not_shipped(self):
+        with tempfile.TemporaryDirectory() as folder:
+            done, output = self.document(Path(folder), self.kOtool)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            document = json.loads(output.read_text())
+            self.assertEqual(schema_errors("spdx-2.3/spdx-schema.json", document), [])
+            runtimes = {p["SPDXID"]: p for p in document["packages"]}
+            loaded = [(runtimes[r["relatedSpdxElement"]]["name"],
+                       runtimes[r["relatedSpdxElement"]]["versionInfo"],
+                       runtimes[r["relatedSpdxElement"]]["supplier"])
+                      for r in document["relationships"] if r["relationshipType"] == "DYNAMIC_LINK"]
+            self.assertEqual(loaded, [
+                ("libc++.1.dylib", "1800.101.0", "Organization: Apple Inc."),
+                ("libSystem.B.dylib", "1351.0.0", "Organization: Apple Inc."),
+            ])
+            self.assertEqual(document["creationInfo"]["created"], "2023-11-14T22:13:20Z")
+
+    def test_a_library_without_a_licence_in_the_table_fails(self):
+        with tempfile.TemporaryDirectory() as folder:
+            done, output = self.document(Path(folder), self.kOtool + self.kUnknown)
+            self.assertNotEqual(done.returncode, 0)
+            self.assertIn("loads /usr/lib/libz.1.dylib: give its licence", done.stderr)
+            self.assertFalse(output.exists())
+
+
 class RenderingErrors(unittest.TestCase):
     """Each case: a release folder's SHA256SUMS (None: none), manifests.py's extra options, and
     what it must say; nothing may be written."""
