@@ -2,9 +2,13 @@
 # Runs scripts/package.sh in two clones of this repository (its last commit), in folders of
 # different path lengths and seconds apart, and checks that the packages come out byte for byte
 # the same, that SHA256SUMS verifies them, and what they hold: the listed members, programs
-# without debugging information or symbols, and the version where it shows.
+# without debugging information or symbols, and the version where it shows; then checks their
+# SPDX documents and the manifests rendered from them (scripts/manifests_test.py).
+# usage: scripts/package_check.sh [OWNER/NAME]   (the repository the documents name; a stand-in
+#        by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+repository=${1:-example-owner/example-repo}
 export LC_ALL=C
 work=$(mktemp -d "${TMPDIR:-/tmp}/package-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -19,7 +23,7 @@ first=$work/a
 second=$work/a-folder-with-a-longer-name/b
 for clone in "$first" "$second"; do
   git clone -q . "$clone"
-  if ! (cd "$clone" && scripts/package.sh >package.log 2>&1); then
+  if ! (cd "$clone" && scripts/package.sh --repository "$repository" >package.log 2>&1); then
     cat "$clone/package.log"
     echo "FAIL scripts/package.sh in $clone"
     exit 1
@@ -30,28 +34,33 @@ done
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$first/build/package/native/CMakeCache.txt")
 zip=wareroll-$version-windows-x86_64.zip
-tarball=sealprint-$version-linux-x86_64.tar.gz
+top=sealprint-$version-linux-x86_64
+tarball=$top.tar.gz
 dist=$first/dist
 
+# The SPDX documents too: they must be as reproducible as the packages.
 made=$(cd "$dist" && ls)
-[[ $made == "$(printf '%s\n' SHA256SUMS "$tarball" "$zip")" ]] || fail "dist/ holds: $made"
+[[ $made == "$(printf '%s\n' SHA256SUMS "$top.spdx.json" "$tarball" \
+  "wareroll-$version-windows-x86_64.spdx.json" "$zip")" ]] || fail "dist/ holds: $made"
 for file in $made; do
   cmp -s "$dist/$file" "$second/dist/$file" || fail "$file differs between the two clones"
 done
 (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) || fail "sha256sum -c SHA256SUMS"
 
 # Members, files only; each line is one member.
-expected_zip="README.txt
+expected_zip="LICENSE.txt
+README.txt
 licenses/mingw-w64.txt
 wareroll.exe"
-expected_tarball="bin/sealprint
-share/bash-completion/completions/sealprint
-share/doc/sealprint/README.txt
-share/doc/sealprint/licenses/Apache-2.0.txt
-share/doc/sealprint/licenses/openssl.txt
-share/fish/vendor_completions.d/sealprint.fish
-share/man/man1/sealprint.1
-share/zsh/site-functions/_sealprint"
+expected_tarball="$top/bin/sealprint
+$top/share/bash-completion/completions/sealprint
+$top/share/doc/sealprint/LICENSE
+$top/share/doc/sealprint/README.txt
+$top/share/doc/sealprint/licenses/Apache-2.0.txt
+$top/share/doc/sealprint/licenses/openssl.txt
+$top/share/fish/vendor_completions.d/sealprint.fish
+$top/share/man/man1/sealprint.1
+$top/share/zsh/site-functions/_sealprint"
 members=$(unzip -Z1 "$dist/$zip") || fail "unzip cannot list $zip"
 [[ $members == "$expected_zip" ]] || fail "$zip holds: $members"
 members=$(tar -tzf "$dist/$tarball" | grep -v '/$') || fail "tar cannot list $tarball"
@@ -60,7 +69,8 @@ members=$(tar -tzf "$dist/$tarball" | grep -v '/$') || fail "tar cannot list $ta
 unpacked=$work/unpacked
 mkdir -p "$unpacked/zip" "$unpacked/tar"
 unzip -q "$dist/$zip" -d "$unpacked/zip"
-tar -xzf "$dist/$tarball" -C "$unpacked/tar"
+# As the README unpacks it under a prefix.
+tar -xzf "$dist/$tarball" --strip-components=1 -C "$unpacked/tar"
 exe=$unpacked/zip/wareroll.exe
 program=$unpacked/tar/bin/sealprint
 
@@ -93,6 +103,38 @@ footer=$(head -n 1 "$unpacked/tar/share/man/man1/sealprint.1")
 digest=$("$program" examples/abc.txt) || fail "bin/sealprint does not run"
 [[ $digest == ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad ]] ||
   fail "bin/sealprint examples/abc.txt: $digest"
+
+for licence in "$unpacked/zip/LICENSE.txt" "$unpacked/tar/share/doc/sealprint/LICENSE"; do
+  cmp -s LICENSE "$licence" || fail "${licence#"$unpacked/"} is not the repository's LICENSE"
+done
+
+# dist/ keeps what a run does not make: another file, the other tool's package and its lines of
+# SHA256SUMS; and all of it when a build fails.
+before=$work/dist-before
+cp -R "$dist" "$before"
+echo kept >"$dist/other.txt"
+mkdir -p "$work/broken"
+printf '#!/bin/sh\nexit 1\n' >"$work/broken/cmake"
+chmod +x "$work/broken/cmake"
+if (cd "$first" && PATH="$work/broken:$PATH" scripts/package.sh --repository "$repository" \
+      sealprint >package-failed.log 2>&1); then
+  fail "scripts/package.sh succeeded with a failing cmake"
+fi
+rm "$dist/other.txt"
+diff -r "$before" "$dist" >/dev/null || fail "a failed scripts/package.sh changed dist/"
+echo kept >"$dist/other.txt"
+(cd "$first" && scripts/package.sh --repository "$repository" sealprint >package-again.log 2>&1) ||
+  fail "scripts/package.sh sealprint, the second time"
+[[ $(cat "$dist/other.txt") == kept ]] || fail "scripts/package.sh sealprint removed another file"
+rm "$dist/other.txt"
+diff -r "$before" "$dist" >/dev/null || fail "scripts/package.sh sealprint, again, changed dist/"
+
+# The SPDX documents and the manifests rendered from these packages, with the schemas' drafts as
+# Debian's python3-jsonschema reads them (scripts/requirements.sh installs it for that Python).
+python=python3
+[[ -x /usr/bin/python3 ]] && python=/usr/bin/python3
+"$python" scripts/manifests_test.py --dist "$dist" --repository "$repository" ||
+  fail "scripts/manifests_test.py"
 
 ((status == 0)) && echo "ok   two clones package the same bytes: ${made//$'\n'/ }"
 exit $status

@@ -25,6 +25,11 @@ requirements=(
   "zsh zsh"
   "fish fish"
   "python3 python3 packaging"
+  # The package check: the formula's syntax, and the manifests and SPDX documents against their
+  # schemas, read by Debian's Python.
+  "ruby ruby"
+  "/usr/lib/python3/dist-packages/jsonschema/__init__.py python3-jsonschema"
+  "/usr/lib/python3/dist-packages/yaml/__init__.py python3-yaml"
   # The packages' time is the last commit's; the package check clones the repository.
   "git git packaging"
   "groff groff-base"
