@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "completion.h"
+#include "outcome.h"
 #include "test_support/fuzz_words.h"
 
 namespace {

@@ -2,11 +2,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "completion.h"
+#include "outcome.h"
 #include "quoting.h"
 
 namespace {

@@ -1,8 +1,11 @@
 #include "quoting.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
+#include <string_view>
 
 // Written by hand: the error texts fix this escaping byte for byte, and no standard facility
 // produces it.

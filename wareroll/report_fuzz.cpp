@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 #include "buffer_text.h"
 #include "install_date.h"
 #include "report_text.h"
+#include "run_command.h"
+#include "software.h"
 #include "sources.h"
 #include "splitters.h"
 

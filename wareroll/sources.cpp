@@ -1,9 +1,14 @@
 #include "sources.h"
 
 #include <array>
+#include <cstddef>
+#include <span>
 #include <string_view>
 
+#include "byte_buffer.h"
 #include "install_date.h"
+#include "run_command.h"
+#include "splitters.h"
 
 std::span<const SourceMember> sourceMembers() {
   static const std::array<SourceMember, 6> kMembers = {{

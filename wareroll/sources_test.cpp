@@ -1,12 +1,19 @@
 #include "sources.h"
 
+#include <cstddef>
+#include <expected>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "buffer_text.h"
+#include "run_command.h"
+#include "software.h"
+#include "splitters.h"
 
 namespace {
 

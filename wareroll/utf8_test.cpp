@@ -1,5 +1,6 @@
 #include "utf8.h"
 
+#include <cstddef>
 #include <string>
 
 #include <gtest/gtest.h>
