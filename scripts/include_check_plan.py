@@ -18,11 +18,10 @@ import shlex
 import subprocess
 import sys
 
-# A file goes to the first preset named on the command line that compiles it, unless a rule
-# below names a preset that was named too.
-# The builds that a file's own platform uses: the Apple adapter against the Darwin headers (the
-# native build compiles it against a stand-in), the fuzzers with the clang that fuzzes them (the
-# native build replays them with g++).
+# A file goes to the first preset named on the command line that compiles it, unless a rule here
+# names one of them: the build that the file's own platform uses. The Apple adapter against the
+# Darwin headers (the native build compiles it against a stand-in), the fuzzers with the clang
+# that fuzzes them (the native build replays them with g++).
 kPresetRules = ((re.compile(r"_apple\.(cpp|h)$"), "macos"), (re.compile(r"_fuzz\.cpp$"), "fuzz"))
 # Tracked C++ files that no preset compiles, each with the reason it is not checked.
 kNotChecked = {}
@@ -87,11 +86,15 @@ def check_command(preset, entry, file, header):
     warnings are the build's business; the check's diagnostics are errors by .clang-tidy)."""
     source = entry["file"]
     arguments = ["clang++"] + preset_arguments(preset, entry)
+    named = False
     for argument in entry["arguments"][1:]:
         if argument == source or os.path.join(entry["directory"], argument) == source:
             arguments += (["-x", "c++-header"] if header else []) + [file]
+            named = True
         else:
             arguments.append(argument)
+    if not named:
+        fail(f"the command for {source} does not name it: {shlex.join(entry['arguments'])}")
     arguments += ["-Wno-error", "-Wno-unknown-warning-option"]
     return {"directory": entry["directory"], "arguments": arguments, "file": file}
 
