@@ -150,7 +150,11 @@ def main():
             continue
         header = file.endswith(".h")
         presets = preferred_presets(file, all_presets)
-        found = header_entry(file, presets, {file}) if header else source_entry(file, presets)
+        if header:
+            # The first preset in which a source that includes the header is compiled.
+            found = next(filter(None, (header_entry(file, [p], {file}) for p in presets)), None)
+        else:
+            found = source_entry(file, presets)
         if not found:
             unchecked.append(file)
             continue
