@@ -5,6 +5,7 @@
 //
 // usage: passthrough.exe PROGRAM...
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 

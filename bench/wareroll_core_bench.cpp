@@ -10,9 +10,13 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "byte_buffer.h"
 #include "report.h"
+#include "run_command.h"
+#include "software.h"
 #include "sources.h"
 
 namespace {

@@ -39,6 +39,8 @@ requirements=(
   "yamllint yamllint"
   # InsertBraces needs clang-format 15 or later; Debian 12's default is 14.
   "clang-format-19 clang-format-19"
+  # The include check (scripts/include_check.sh): misc-include-cleaner of the same LLVM release.
+  "clang-tidy-19 clang-tidy-19"
   # The fuzzers' strict reading of the report.
   "/usr/include/nlohmann/json.hpp nlohmann-json3-dev"
   # The PowerShell grammar test: npm packages, one of them built by node-gyp.

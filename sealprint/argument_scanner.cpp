@@ -1,7 +1,11 @@
 #include "argument_scanner.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <span>
+#include <string_view>
 
+#include "options.h"
 #include "quoting.h"
 
 // Written by hand: the grammar and its error texts are fixed byte for byte.

@@ -1,10 +1,20 @@
 #include "arguments.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <expected>
 #include <iterator>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "argument_scanner.h"
 #include "completion.h"
 #include "list_reader.h"
+#include "options.h"
+#include "outcome.h"
 #include "quoting.h"
 
 // Written by hand: the grammar, the boolean reader and every text are fixed byte for byte.

@@ -1,10 +1,15 @@
 #include "completion.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "argument_scanner.h"
 #include "options.h"
+#include "outcome.h"
 
 // Request protocol between the scripts and `sealprint __complete WORDS...`:
 // WORDS are the words after the program name up to the cursor, the last one

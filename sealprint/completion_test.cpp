@@ -1,6 +1,11 @@
 #include "completion.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "outcome.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "errno_text.h"
 
 #include <cerrno>
+#include <string>
 #include <string_view>
 
 namespace {

@@ -1,9 +1,14 @@
 #include "input_file.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <expected>
+#include <span>
+#include <string>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 InputFile::InputFile(InputFile &&other) noexcept

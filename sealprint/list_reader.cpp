@@ -1,6 +1,11 @@
 #include "list_reader.h"
 
 #include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 // Written by hand: the error messages and the way they count lines and columns are fixed byte for
 // byte.

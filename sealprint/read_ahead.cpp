@@ -1,11 +1,14 @@
 #include "read_ahead.h"
 
 #include <array>
+#include <cstddef>
+#include <expected>
 #include <semaphore>
 #include <span>
 #include <system_error>
 #include <thread>
 
+#include "input_file.h"
 #include "ring_memory.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "ring_memory.h"
 
+#include <cstddef>
+
 #include <sys/mman.h>
 
 void RingMemoryRelease::operator()(char *memory) const {

@@ -1,12 +1,16 @@
 #include "seal_print.h"
 
+#include <cstddef>
+#include <expected>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
 #include "errno_text.h"
 #include "input_file.h"
 #include "read_ahead.h"
+#include "sha256.h"
 
 std::string FileError::text() const {
   return operation + " " + path + ": " + errnoText(errorNumber);

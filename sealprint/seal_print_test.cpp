@@ -8,8 +8,10 @@
 #include <expected>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -17,7 +19,11 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

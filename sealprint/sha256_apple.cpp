@@ -1,7 +1,9 @@
 #include "sha256.h"
 
+#include <cstddef>
 #include <limits>
 #include <new>
+#include <string_view>
 
 #include <CommonCrypto/CommonDigest.h>
 

@@ -4,7 +4,9 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 #include "sha256.h"
 
+#include <cstddef>
 #include <new>
+#include <string_view>
 
 #include <openssl/sha.h>
 

@@ -1,5 +1,7 @@
 #include "byte_buffer.h"
 
+#include <cstddef>
+
 #include <sys/mman.h>
 #include <unistd.h>
 

@@ -1,5 +1,7 @@
 #include "byte_buffer.h"
 
+#include <cstddef>
+
 #include <windows.h>
 
 namespace address_space {

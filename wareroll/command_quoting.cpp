@@ -1,6 +1,11 @@
 #include "command_quoting.h"
 
+#include <cstddef>
+#include <expected>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "ascii.h"
 

@@ -1,5 +1,9 @@
 #include "command_quoting.h"
 
+#include <expected>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "expected_text.h"

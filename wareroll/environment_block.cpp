@@ -1,6 +1,9 @@
 #include "environment_block.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "ascii.h"
 

@@ -1,5 +1,7 @@
 #include "environment_block.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "install_date.h"
 
 #include <optional>
+#include <string_view>
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "install_date.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,8 @@
 #include "log_format.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 std::string formatLogLine(const LocalTime &time, std::string_view message) {
   // Room for six full-width ints, so no field value can truncate the stamp.

@@ -1,5 +1,7 @@
 #include "log_format.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include <mutex>
+#include <string>
 
 #include <windows.h>
 

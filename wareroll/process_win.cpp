@@ -1,10 +1,14 @@
 #include "process_win.h"
 
+#include <expected>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "byte_buffer.h"
 #include "handle_win.h"
 #include "pipe_win.h"
 #include "utf16_win.h"

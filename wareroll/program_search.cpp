@@ -1,5 +1,12 @@
 #include "program_search.h"
 
+#include <cstddef>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "ascii.h"
 #include "runner_errors.h"
 

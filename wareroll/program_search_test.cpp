@@ -1,7 +1,12 @@
 #include "program_search.h"
 
+#include <cstdint>
+#include <expected>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
+#include "byte_buffer.h"
+#include "software.h"
 #include "utf8.h"
 
 // Hand-written: the layout and escaping are a fixed byte-for-byte form.

@@ -1,7 +1,13 @@
 #include "run_command.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "command_quoting.h"
 #include "environment_block.h"

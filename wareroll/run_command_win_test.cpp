@@ -1,8 +1,17 @@
 // The command runner against real files, folders and processes.
 #include "run_command.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cwctype>
+#include <expected>
 #include <filesystem>
 #include <fstream>
+#include <ios>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -1,6 +1,9 @@
 #include "runner_errors.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace {
 

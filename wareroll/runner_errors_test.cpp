@@ -1,5 +1,7 @@
 #include "runner_errors.h"
 
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 namespace {

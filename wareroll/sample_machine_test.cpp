@@ -1,17 +1,22 @@
 // The listings of examples/sample-machine, as the demo's stand-ins print them, read by the listing
 // sources. The README quotes the demo's report and says what each source gives on a real
 // machine; a change to a listing or to the parsing that alters those records shows here first.
+#include <expected>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "buffer_text.h"
+#include "run_command.h"
+#include "software.h"
 #include "sources.h"
 
 namespace {

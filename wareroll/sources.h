@@ -9,7 +9,6 @@
 
 #include "run_command.h"
 #include "software.h"
-#include "splitters.h"
 
 // Runs one listing program to its end; `runCommand` in the program, a fake in tests.
 using CommandRunner =

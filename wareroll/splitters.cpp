@@ -1,6 +1,9 @@
 #include "splitters.h"
 
 #include <array>
+#include <cstddef>
+#include <span>
+#include <string_view>
 
 #include "utf8.h"
 

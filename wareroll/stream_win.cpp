@@ -1,7 +1,9 @@
 #include "platform.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 

@@ -1,5 +1,8 @@
 #include "utf16_win.h"
 
+#include <string>
+#include <string_view>
+
 #include "wtf8.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t));

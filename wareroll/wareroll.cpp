@@ -6,6 +6,7 @@
 
 #include "report.h"
 #include "run_command.h"
+#include "software.h"
 #include "sources.h"
 
 namespace {

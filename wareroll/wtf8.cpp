@@ -1,6 +1,10 @@
 // Hand-written: no standard facility reads or writes lone surrogates.
 #include "wtf8.h"
 
+#include <cstddef>
+#include <string>
+#include <string_view>
+
 #include "utf8.h"
 
 namespace {

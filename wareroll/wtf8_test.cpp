@@ -1,5 +1,7 @@
 #include "wtf8.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include <CommonCrypto/CommonDigest.h>
+#include <openssl/sha.h>
 
 int CC_SHA256_Init(CC_SHA256_CTX *context) {
   context->finished = 0;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
+#include <expected>
 #include <optional>
 #include <set>
 #include <string>

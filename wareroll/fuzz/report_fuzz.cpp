@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,8 @@
 #include "fuzz_require.h"
 #include "install_date.h"
 #include "report_text.h"
+#include "run_command.h"
+#include "software.h"
 #include "sources.h"
 #include "splitters.h"
 

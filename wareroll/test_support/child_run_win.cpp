@@ -1,6 +1,8 @@
 #include "child_run_win.h"
 
+#include <expected>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include <windows.h>

@@ -4,11 +4,14 @@
 // absent). For the Nth start of the same copy NAME.N.out and NAME.N.status
 // take precedence, so one program can answer two different queries.
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 

@@ -1,6 +1,11 @@
 #include "report_text.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "report.h"
+#include "software.h"
 
 std::string formatReport(const std::vector<Software> &softwareList) {
   ReportWriter report;
