@@ -2,12 +2,14 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "completion.h"
 #include "expected_texts.h"
+#include "outcome.h"
 #include "quoting.h"
 
 namespace {

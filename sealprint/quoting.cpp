@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <iterator>
 #include <span>
+#include <string>
+#include <string_view>
 
 // Written by hand: the error texts fix this escaping byte for byte, and no standard facility
 // produces it.

@@ -7,9 +7,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include "completion.h"
 #include "expected_texts.h"
+#include "outcome.h"
 #include "program_run.h"
 
 namespace {

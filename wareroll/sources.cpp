@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "byte_buffer.h"
 #include "install_date.h"
+#include "run_command.h"
+#include "splitters.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "sources.h"
 
 #include <cstddef>
+#include <expected>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -15,6 +16,9 @@
 
 #include "buffer_text.h"
 #include "printed_bytes.h"
+#include "run_command.h"
+#include "software.h"
+#include "splitters.h"
 
 namespace {
 

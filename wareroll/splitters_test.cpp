@@ -1,9 +1,11 @@
 #include "splitters.h"
 
 #include <array>
+#include <cstddef>
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 #include "utf8.h"
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 

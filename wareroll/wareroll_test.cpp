@@ -1,14 +1,18 @@
 // End to end: wareroll.exe runs as a child with a controlled PATH, PATHEXT and
 // current folder, against copies of fake_lister.exe named like the listing
 // programs, each answering with a fixture output and exit status.
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 
 #include "completion.h"
 #include "fuzz_require.h"
+#include "outcome.h"
 #include "test_support/fuzz_words.h"
 
 namespace {
