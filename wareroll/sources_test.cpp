@@ -1,7 +1,9 @@
 #include "sources.h"
 
 #include <map>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -64,13 +66,15 @@ const std::string kNuGet = "nuget list -AllVersions";
 const std::string kMicrosoftStore =
     "powershell Get-AppxPackage | Select-Object Name,PackageFullName,InstallDate";
 
-const SourceMember &member(const std::string &name) {
+// By value: GCC 14 takes a reference returned from a function given a temporary (the std::string a
+// literal would make) for one into that temporary.
+const SourceMember &member(std::string_view name) {
   for (const SourceMember &candidate : sourceMembers()) {
     if (candidate.name == name) {
       return candidate;
     }
   }
-  throw std::invalid_argument(name);
+  throw std::invalid_argument(std::string(name));
 }
 
 TEST(AllSources, RunsTheSixCommandsInOrderAndLogsEachFailure) {

@@ -1,6 +1,7 @@
 // A stand-in listing program for the command runner's tests. The first
 // argument picks what it does; everything goes out through WriteFile so that
 // no text-mode layer changes the bytes.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
