@@ -60,11 +60,12 @@ if command -v pkg-config >/dev/null && pkg-config --exists bash-completion; then
 fi
 read_folders() {
   case $1 in
-  # bash-completion's loader, traced as it tries each folder for a file for sealprint.
+  # bash-completion's loader, traced as it tries each folder for a file for sealprint (2.11 asks
+  # [[ -d FOLDER ]], 2.16 [[ ! -d FOLDER ]]).
   bash)
     [[ -r $bash_completion ]] || return 1
     clean bash --norc --noprofile -c "source '$bash_completion'; set -x; __load_completion sealprint; exit 0" 2>&1 |
-      sed -n 's|^+* *\[\[ -d \(.*\) \]\]$|\1|p'
+      sed -n 's|^+* *\[\[ \(! \)\{0,1\}-d \(.*\) \]\]$|\2|p'
     ;;
   zsh) command -v zsh >/dev/null && clean zsh -fc 'print -rl -- $fpath' 2>/dev/null ;;
   fish) command -v fish >/dev/null && clean fish -c 'printf "%s\n" $fish_complete_path' 2>/dev/null ;;
