@@ -13,7 +13,7 @@ requirements=(
   "clang++-19 clang-19"
   "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix packaging"
   # The names and folders that cmake/wine.cmake searches. Debian 12 (Wine 8) and 13 (Wine 10)
-  # both name the 64-bit loader's package wine64; 13 puts the loader in /usr/lib/wine only.
+  # both name the 64-bit loader's package wine64 and put the loader in /usr/lib/wine.
   "wine64|wine|/usr/lib/wine/wine64|/usr/lib/wine64/wine64 wine64"
   "/usr/src/googletest/CMakeLists.txt googletest"
   "/usr/include/openssl/evp.h libssl-dev packaging"
