@@ -12,6 +12,29 @@ if(NOT EXISTS "${ZIG_PROGRAM}")
                       "(scripts/test.sh does), or set ZIG_PROGRAM")
 endif()
 
+# The oldest macOS to run on (CMAKE_OSX_DEPLOYMENT_TARGET) as far as Zig's Darwin headers reach:
+# Zig 0.11 has macOS 11 to 13's, so a build for a later one targets the newest of them, which CMake
+# then passes on as the deployment target too. The program's minos is then that release's.
+get_filename_component(zig_home "${ZIG_PROGRAM}" DIRECTORY)
+file(GLOB zig_macos_headers RELATIVE "${zig_home}/lib/libc/include" LIST_DIRECTORIES true
+     "${zig_home}/lib/libc/include/aarch64-macos.*-none")
+set(zig_newest_macos 0)
+foreach(folder IN LISTS zig_macos_headers)
+  string(REGEX REPLACE "^aarch64-macos\\.([0-9]+)-none$" "\\1" release "${folder}")
+  if(release GREATER zig_newest_macos)
+    set(zig_newest_macos ${release})
+  endif()
+endforeach()
+if(NOT CMAKE_OSX_DEPLOYMENT_TARGET)
+  set(CMAKE_OSX_DEPLOYMENT_TARGET ${zig_newest_macos}.0)
+endif()
+string(REGEX MATCH "^[0-9]+" release "${CMAKE_OSX_DEPLOYMENT_TARGET}")
+if(release GREATER zig_newest_macos)
+  message(STATUS "Zig's Darwin headers end at macOS ${zig_newest_macos}: building for "
+                 "${zig_newest_macos}.0, not ${CMAKE_OSX_DEPLOYMENT_TARGET}")
+  set(CMAKE_OSX_DEPLOYMENT_TARGET ${zig_newest_macos}.0)
+endif()
+
 # CMake takes a compiler as one program, so each tool is a small script that runs zig. They are
 # written once into the top build folder, which the checks' own projects are told of, and zig
 # keeps its cache there too, so that nothing goes to $HOME.
@@ -21,7 +44,8 @@ endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZIG_PROGRAM ZIG_WRAPPER_DIR)
 set(zig_cache "${ZIG_WRAPPER_DIR}/cache")
 # tool name : zig's command (none: a tool that does nothing)
-set(zig_tools "cc:cc -target aarch64-macos" "c++:c++ -target aarch64-macos" "ar:ar" "ranlib:ranlib"
+set(zig_target aarch64-macos.${CMAKE_OSX_DEPLOYMENT_TARGET})
+set(zig_tools "cc:cc -target ${zig_target}" "c++:c++ -target ${zig_target}" "ar:ar" "ranlib:ranlib"
               # CMake wants one to rewrite install names; nothing here links a library of its own.
               "install_name_tool:")
 foreach(entry IN LISTS zig_tools)

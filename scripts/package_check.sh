@@ -4,8 +4,10 @@
 # the same, that SHA256SUMS verifies them, and what they hold: the listed members, programs
 # without debugging information or symbols, and the version where it shows; then checks their
 # SPDX documents and the manifests rendered from them (scripts/manifests_test.py).
-# usage: scripts/package_check.sh [OWNER/NAME]   (the repository the documents name; a stand-in
-#        by default)
+# usage: scripts/package_check.sh [OWNER/NAME]   (on Debian: the repository the documents name,
+#                                                 a stand-in by default)
+#        scripts/package_check.sh --macos DIST   (on a Mac: the sealprint package that
+#                                                 scripts/package.sh sealprint made in DIST)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repository=${1:-example-owner/example-repo}
@@ -18,6 +20,52 @@ fail() {
   echo "FAIL $*"
   status=1
 }
+
+# The macOS package, as far as macOS's own tools reach: no Linux tools, no second clone (the
+# Mac's Xcode is the one the release uses, the clones' comparison is made on Debian).
+check_macos_package() {
+  local dist=$1 version top tarball members unpacked program minos digest
+  # The oldest macOS the README promises.
+  local oldest_macos=14.0
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/native/CMakeCache.txt)
+  top=sealprint-$version-macos-arm64
+  tarball=$top.tar.gz
+  [[ $(cd "$dist" && ls) == "$(printf '%s\n' SHA256SUMS "$top.spdx.json" "$tarball")" ]] ||
+    fail "$dist holds: $(cd "$dist" && ls | tr '\n' ' ')"
+  (cd "$dist" && shasum -a 256 -s -c SHA256SUMS) || fail "shasum -c SHA256SUMS"
+  # Files only, one a line; as the Linux package's list, without the notices of what macOS has.
+  members=$(tar -tzf "$dist/$tarball" | grep -v '/$' | sort) || fail "tar cannot list $tarball"
+  [[ $members == "$top/bin/sealprint
+$top/share/bash-completion/completions/sealprint
+$top/share/doc/sealprint/LICENSE
+$top/share/doc/sealprint/README.txt
+$top/share/fish/vendor_completions.d/sealprint.fish
+$top/share/man/man1/sealprint.1
+$top/share/zsh/site-functions/_sealprint" ]] || fail "$tarball holds: $members"
+  unpacked=$work/unpacked
+  mkdir -p "$unpacked"
+  tar -xzf "$dist/$tarball" --strip-components=1 -C "$unpacked"
+  cmp -s LICENSE "$unpacked/share/doc/sealprint/LICENSE" || fail "share/doc/sealprint/LICENSE is not LICENSE"
+  program=$unpacked/bin/sealprint
+  [[ $(lipo -archs "$program") == arm64 ]] || fail "bin/sealprint is for: $(lipo -archs "$program")"
+  # Stripped: no debug map (nm's stab entries, type -) and no local symbols.
+  [[ -z $(nm -a "$program" | awk '$2 == "-" || $2 ~ /^[a-z]$/') ]] ||
+    fail "bin/sealprint keeps symbols: $(nm -a "$program" | awk '$2 == "-" || $2 ~ /^[a-z]$/' | head -n 3)"
+  minos=$(vtool -show-build "$program" | awk '$1 == "minos" { print $2; exit }')
+  [[ $minos == "$oldest_macos" ]] || fail "bin/sealprint's LC_BUILD_VERSION minos: ${minos:-none}"
+  digest=$("$program" examples/abc.txt) || fail "bin/sealprint does not run"
+  [[ $digest == ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad ]] ||
+    fail "bin/sealprint examples/abc.txt: $digest"
+  mandoc -Tlint -Wwarning "$unpacked/share/man/man1/sealprint.1" || fail "mandoc -Tlint sealprint.1"
+  [[ $(head -n 1 "$unpacked/share/man/man1/sealprint.1") == *" \"sealprint $version\" "* ]] ||
+    fail "manual page footer: $(head -n 1 "$unpacked/share/man/man1/sealprint.1")"
+  ((status == 0)) && echo "ok   $tarball: members, stripped arm64, minos $minos, digest, man page"
+  exit $status
+}
+if [[ ${1:-} == --macos ]]; then
+  (($# == 2)) || { echo "usage: scripts/package_check.sh [OWNER/NAME | --macos DIST]" >&2; exit 2; }
+  check_macos_package "$2"
+fi
 
 first=$work/a
 second=$work/a-folder-with-a-longer-name/b

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# What the README's commands need on Debian, installed with apt-get when
-# missing (through sudo when not root). Sourced by scripts/demo.sh,
+# What the README's commands need on Debian 12 and 13, installed with apt-get when
+# missing (through sudo when not root). Every package below has the same name on both. Sourced by scripts/demo.sh,
 # scripts/test.sh and scripts/package.sh, so all install the same things.
 
 # command-or-file (alternatives joined by |)  package  [packaging: scripts/package.sh needs it]
@@ -12,7 +12,8 @@ requirements=(
   # final concepts, which clang has from 19 on.
   "clang++-19 clang-19"
   "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix packaging"
-  # The names and folders that cmake/wine.cmake searches.
+  # The names and folders that cmake/wine.cmake searches. Debian 12 (Wine 8) and 13 (Wine 10)
+  # both name the 64-bit loader's package wine64 and put the loader in /usr/lib/wine.
   "wine64|wine|/usr/lib/wine/wine64|/usr/lib/wine64/wine64 wine64"
   "/usr/src/googletest/CMakeLists.txt googletest"
   "/usr/include/openssl/evp.h libssl-dev packaging"

@@ -2,12 +2,13 @@
 # SEALPRINT_COMPLETION_FILES, and SEALPRINT_COMPLETION_FOLDERS and SEALPRINT_HAND_SET_FOLDERS for
 # the install test.
 
-# Where each shell's file is installed. A relative folder is below the install prefix. The
-# defaults are folders below the prefix that the shells on this machine read: the completionsdir
-# of bash-completion's and fish's pkg-config files, or an entry of zsh's $fpath. Fish reads no
-# folder below another prefix unless XDG_DATA_DIRS names it, so its default is then fish's own
-# folder, outside the prefix. A cross build cannot ask the target's shells: it takes the usual
-# folders below the prefix.
+# Where each shell's file is installed. A relative folder is below the install prefix. Every
+# default lies below the prefix, so that an install as a normal user, under --prefix or DESTDIR,
+# writes nothing outside it: the folder that this machine's shells read there (the completionsdir
+# of bash-completion's and fish's pkg-config files, or an entry of zsh's $fpath), else the usual
+# one. Fish reads the folder below another prefix only when XDG_DATA_DIRS names PREFIX/share; a
+# folder outside the prefix is installed to only when set by hand. A cross build cannot ask the
+# target's shells: it takes the usual folders.
 function(sealprint_below_prefix folder out)
   cmake_path(IS_PREFIX CMAKE_INSTALL_PREFIX "${folder}" NORMALIZE below)
   if(below)
@@ -36,15 +37,13 @@ if(NOT CMAKE_CROSSCOMPILING)
                     OUTPUT_VARIABLE fish_folders OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     string(REPLACE "\n" ";" fish_folders "${fish_folders}")
   endif()
-  # The first folder below the prefix; for fish, else the last one.
+  # The first folder below the prefix, else the usual one set above.
   foreach(shell IN ITEMS bash fish)
     foreach(folder IN LISTS ${shell}_folders)
       sealprint_below_prefix("${folder}" below)
       if(below)
         set(${shell}_default "${below}")
         break()
-      elseif(shell STREQUAL "fish")
-        set(fish_default "${folder}")
       endif()
     endforeach()
   endforeach()
