@@ -24,7 +24,7 @@ std::string describe(const Arguments &args) {
   return text;
 }
 
-TEST(UsageText, IsTheSevenLinesAndHelpAddsTheDescription) {
+TEST(UsageText, IsTheExpectedTextAndHelpAddsTheDescription) {
   EXPECT_EQ(usageText(), kExpectedUsage);
   EXPECT_EQ(helpText(), kExpectedHelp);
 }
