@@ -120,7 +120,7 @@ def all_shells(notes):
 FILES = (
     "data.tar", "notes.txt", "my data.tar", "my.tar", "codes.txt", "-dash.tar", "line\nfeed.tar",
     "user@host.tar", "userhost.tar", "x:sub", "C++(notes).txt", "C+notes.txt", "x1.tar",
-    'q"x.tar', "a,b.tar", "reserved/__complete", "reserved/completion",
+    'q"x.tar', "a,b.tar", "$HOME.tar", "reserved/__complete", "reserved/completion",
 )
 FOLDERS = ("sub", "zsh", "reserved")
 # Below the home folder: "~/" and the name.
@@ -187,41 +187,98 @@ class Case:
 
 
 CASES = [
-    Case("sealprint --so", "sealprint --sorted"),
-    Case("sealprint da", "sealprint data.tar", Digest("data.tar")),
+    Case("sealprint --so", {"*": "sealprint --sorted", "powershell": "sealprint --sorted"}),
+    Case("sealprint da", {"*": "sealprint data.tar", "powershell": "sealprint data.tar"},
+         Digest("data.tar")),
     Case("sealprint my\\ ", "sealprint my\\ data.tar", Digest("my data.tar")),
-    Case("sealprint my.", "sealprint my.tar", Digest("my.tar")),
-    Case("sealprint \"my ", 'sealprint "my data.tar"', Digest("my data.tar")),
+    Case("sealprint 'my ", {"powershell": "sealprint 'my data.tar'"}, Digest("my data.tar")),
+    Case("sealprint my.", {"*": "sealprint my.tar", "powershell": "sealprint my.tar"},
+         Digest("my.tar")),
+    Case("sealprint \"my ", {"*": 'sealprint "my data.tar"', "powershell": None},
+         Digest("my data.tar")),
     Case("sealprint su", "sealprint sub/"),
-    Case("sealprint completion ba", "sealprint completion bash",
+    Case("sealprint completion ba",
+         {"*": "sealprint completion bash", "powershell": "sealprint completion bash"},
          Words(("sealprint", "completion", "bash"))),
     # Only file names are file names: not the shell beside a folder of its name.
-    Case("sealprint completion z", "sealprint completion zsh",
+    Case("sealprint completion z",
+         {"*": "sealprint completion zsh", "powershell": "sealprint completion zsh"},
          Words(("sealprint", "completion", "zsh"))),
-    Case("sealprint com", "sealprint completion"),
-    Case("sealprint -e da", "sealprint -e data.tar", Words(("sealprint", "-e", Listed("data.tar")))),
+    Case("sealprint com", {"*": "sealprint completion", "powershell": "sealprint completion"}),
+    Case("sealprint -e da", {"*": "sealprint -e data.tar", "powershell": "sealprint -e data.tar"},
+         Words(("sealprint", "-e", Listed("data.tar")))),
     Case("sealprint -e my\\ ", "sealprint -e my\\ data.tar",
          Words(("sealprint", "-e", Listed("my data.tar")))),
-    Case("sealprint data.tar --so", "sealprint data.tar --sorted", Digest("data.tar")),
+    Case("sealprint -e 'my ", {"powershell": "sealprint -e 'my data.tar'"},
+         Words(("sealprint", "-e", Listed("my data.tar")))),
+    Case("sealprint data.tar --so",
+         {"*": "sealprint data.tar --sorted", "powershell": "sealprint data.tar --sorted"},
+         Digest("data.tar")),
     # Characters of several bytes before the cursor.
     Case("sealprint été.tar --so", "sealprint été.tar --sorted"),
     # Quoted words reach the program without their quotes.
-    Case("sealprint '-e' da", "sealprint '-e' data.tar",
+    Case("sealprint '-e' da", {"*": "sealprint '-e' data.tar", "powershell": None},
          Words(("sealprint", "-e", Listed("data.tar")))),
-    Case("sealprint 'comp", "sealprint 'completion'"),
+    Case("sealprint 'comp", {"*": "sealprint 'completion'", "powershell": None}),
     # A value joined by "=" is a file name too.
-    Case("sealprint --exclude=co", "sealprint --exclude=codes.txt",
+    Case("sealprint --exclude=co",
+         {"*": "sealprint --exclude=codes.txt", "powershell": "sealprint --exclude=codes.txt"},
          Words(("sealprint", Listed("codes.txt", prefix="--exclude=")))),
     Case("sealprint data.tar --exclude=su", "sealprint data.tar --exclude=sub/"),
     # A file whose name begins with "-" where a file is wanted.
-    Case("sealprint -e -da", "sealprint -e -dash.tar",
+    Case("sealprint -e -da", {"*": "sealprint -e -dash.tar", "powershell": None},
          Words(("sealprint", "-e", Listed("-dash.tar")))),
-    Case("sealprint -- -da", "sealprint -- -dash.tar", Digest("-dash.tar")),
+    Case("sealprint -- -da", {"*": "sealprint -- -dash.tar", "powershell": None},
+         Digest("-dash.tar")),
     # The one file whose name holds a line feed is the whole completion, however it is quoted.
-    Case("sealprint lin", None, Digest("line\nfeed.tar")),
+    Case("sealprint lin", {"*": None, "powershell": None}, Digest("line\nfeed.tar")),
     # Two Tabs list the ambiguous candidates with their descriptions.
-    Case("sealprint --", None, Shows("Sort entries before calculating checksum"),
-         keys=("Tab", "Tab")),
+    Case("sealprint --", {"*": None, "powershell": None},
+         Shows("Sort entries before calculating checksum"), keys=("Tab", "Tab")),
+    # A word break of bash's inside a name: "@" (hostname completion) and ":".
+    Case("sealprint user@h", {"*": "sealprint user@host.tar", "powershell": None},
+         Digest("user@host.tar")),
+    Case("sealprint -e user@h", {"*": "sealprint -e user@host.tar", "powershell": None},
+         Words(("sealprint", "-e", Listed("user@host.tar")))),
+    Case("sealprint --exclude=user@h",
+         {"*": "sealprint --exclude=user@host.tar", "powershell": None},
+         Words(("sealprint", Listed("user@host.tar", prefix="--exclude=")))),
+    Case("sealprint x:s", {"*": "sealprint x:sub", "powershell": None}, Digest("x:sub")),
+    # Pattern characters are text, whatever the shell's options.
+    Case("sealprint 'C++(notes)", {"*": "sealprint 'C++(notes).txt'", "powershell": None},
+         Digest("C++(notes).txt")),
+    Case("sealprint 'C++(n", {"*": "sealprint 'C++(notes).txt'", "powershell": None},
+         Digest("C++(notes).txt")),
+    Case("sealprint '@(x1|zz)", "sealprint '@(x1|zz)"),
+    # Nothing typed is run: not in "~" words, not in quotes.
+    Case("sealprint '~/${a[$(touch PWN)]}/x", "sealprint '~/${a[$(touch PWN)]}/x", NoFile("PWN")),
+    Case('sealprint "$(touch PWN)', {"powershell": None}, NoFile("PWN")),
+    Case("sealprint ~/my\\ ", None, Digest("~/my data.tar")),
+    Case("sealprint \\$H", "sealprint \\$HOME.tar", Digest("$HOME.tar")),
+    Case("sealprint '$H", {"powershell": "sealprint '$HOME.tar'"}, Digest("$HOME.tar")),
+    # A list value's name in the form the option reads back as that one name.
+    Case("sealprint -e q", {"*": None, "powershell": None},
+         Words(("sealprint", "-e", Listed('q"x.tar')))),
+    Case("sealprint -e a", {"*": None, "powershell": None},
+         Words(("sealprint", "-e", Listed("a,b.tar")))),
+    Case("sealprint --exclude=q", {"*": None, "powershell": None},
+         Words(("sealprint", Listed('q"x.tar', prefix="--exclude=")))),
+    Case("sealprint -e data.tar,my\\ ", None,
+         Words(("sealprint", "-e", Listed("data.tar", "my data.tar")))),
+    # Where a file is wanted, the name is not a list value.
+    Case("sealprint q", {"*": None, "powershell": None}, Digest('q"x.tar')),
+    Case("sealprint a", {"*": None, "powershell": "sealprint 'a,b.tar'"}, Digest("a,b.tar")),
+    # Names that the program would read as its own words.
+    Case("sealprint __c", {"*": "sealprint ./__complete", "powershell": "sealprint ./__complete"},
+         Digest("__complete"), folder="reserved"),
+    # Words that are no arguments: a redirection, an ANSI-C quoted option.
+    Case("sealprint > out da",
+         {"*": "sealprint > out data.tar", "powershell": "sealprint > out data.tar"},
+         Writes("out", "data.tar")),
+    Case("sealprint $'-e' da", {"bash": "sealprint $'-e' data.tar", "zsh": "sealprint $'-e' data.tar"},
+         Words(("sealprint", "-e", Listed("data.tar")))),
+    # A name with a line feed below the home folder.
+    Case("sealprint ~/lin", None, Digest("~/line\nhome.tar")),
 ]
 
 
@@ -304,7 +361,8 @@ class Pane:
         return last
 
     def wait_for_prompt(self):
-        self.wait_for("an empty prompt", lambda screen: screen.cursor_line == PROMPT)
+        # No case: a shell may be slow to come back from one (fish from Ctrl-C under load).
+        self.wait_for("an empty prompt", lambda screen: screen.cursor_line == PROMPT, settle=None)
 
     def run(self, command):
         """Runs a command and clears the screen after it."""
@@ -522,6 +580,120 @@ def check_shell(shell, tool_dir, folders, work):
     return failures
 
 
+# Asks TabExpansion2 for each case, as the console's Tab key does, takes the first candidate
+# into the line as Tab does, and runs that line (after the printf prefix for Words). Reads the
+# cases from the JSON file in its first argument; writes the results as JSON.
+POWERSHELL_DRIVER = r"""
+$cases = @(Get-Content -Raw -LiteralPath $args[0] | ConvertFrom-Json)
+sealprint completion powershell | Out-String | Invoke-Expression
+$results = foreach ($case in $cases) {
+    Set-Location -LiteralPath $case.folder
+    $typed = $case.typed
+    $completion = TabExpansion2 -inputScript $typed -cursorColumn $typed.Length
+    $found = @($completion.CompletionMatches)
+    $line = $null
+    $output = $null
+    if ($found.Count -gt 0) {
+        $line = $typed.Substring(0, $completion.ReplacementIndex) + $found[0].CompletionText +
+            $typed.Substring($completion.ReplacementIndex + $completion.ReplacementLength)
+        if ($case.run) {
+            try {
+                $output = Invoke-Expression ($case.prefix + $line) 2>&1 | Out-String
+            } catch {
+                $output = "$_"
+            }
+        }
+    }
+    [pscustomobject]@{
+        line = $line
+        output = $output
+        candidates = @($found | ForEach-Object { "$($_.CompletionText)`t$($_.ToolTip)" })
+    }
+}
+[pscustomobject]@{ version = $PSVersionTable.PSVersion.ToString(); results = @($results) } |
+    ConvertTo-Json -Depth 4 -Compress
+"""
+
+
+def powershell_program():
+    """The PowerShell that the cases run in, or None."""
+    return (os.environ.get("SEALPRINT_TEST_POWERSHELL")
+            or (INSTALLED_POWERSHELL if os.access(INSTALLED_POWERSHELL, os.X_OK) else None)
+            or shutil.which("pwsh"))
+
+
+def powershell_fault(case, line, result, place):
+    """What is wrong with PowerShell's answer to the case, or None."""
+    if line is not None and result["line"] != line:
+        return f"the line is {result['line']!r}; the candidates: {result['candidates']!r}"
+    run, output = case.run, result["output"] or ""
+    if isinstance(run, Shows):
+        if not any(run.text in candidate for candidate in result["candidates"]):
+            return f"no candidate shows {run.text!r}: {result['candidates']!r}"
+    elif isinstance(run, Digest):
+        if fixture_digest(place, run.path) not in output:
+            return f"running {result['line']!r} printed {output!r}"
+    elif isinstance(run, Writes):
+        into = os.path.join(place.folder, run.into)
+        try:
+            with open(into) as file:
+                written = file.read()
+            os.remove(into)
+        except OSError as error:
+            written = str(error)
+        if fixture_digest(place, run.path) not in written:
+            return f"running {result['line']!r} wrote {written!r}"
+    elif isinstance(run, Words):
+        return words_fault(run.words, re.findall(r"<(.*?)>\n", output, re.S), place)
+    elif isinstance(run, NoFile):
+        if os.path.lexists(os.path.join(place.folder, run.name)):
+            return f"{run.name!r} was created: the typed text was run"
+    return None
+
+
+def check_powershell(pwsh, tool_dir, work):
+    root, home = make_fixture(work)
+    env = environment(tool_dir, home)
+    env.update(POWERSHELL_TELEMETRY_OPTOUT="1", POWERSHELL_UPDATECHECK="Off")
+    program = os.path.join(tool_dir, "sealprint")
+    cases = []
+    for case in CASES:
+        line = expected_line(case, "powershell", "powershell")
+        if line is not NOT_HERE:
+            cases.append((case, line, Place(os.path.join(root, case.folder), home, case.folder,
+                                            program, env)))
+    requests = [{"typed": case.typed, "folder": place.folder,
+                 "run": isinstance(case.run, (Digest, Writes, Words)),
+                 "prefix": PRINT_WORDS if isinstance(case.run, Words) else ""}
+                for case, _, place in cases]
+    with open(os.path.join(work, "cases.json"), "w") as file:
+        json.dump(requests, file)
+    with open(os.path.join(work, "driver.ps1"), "w") as file:
+        file.write(POWERSHELL_DRIVER)
+    completed = subprocess.run(
+        [pwsh, "-NoProfile", "-NonInteractive", "-File", os.path.join(work, "driver.ps1"),
+         os.path.join(work, "cases.json")],
+        cwd=root, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+        timeout=60)
+    try:
+        answer = json.loads(completed.stdout)
+    except json.JSONDecodeError:
+        return [f"powershell ({pwsh}): no answer: {completed.stdout[-2000:]}"
+                f"{completed.stderr[-2000:]}"]
+    label = f"powershell {answer['version']}"
+    failures = []
+    for (case, line, place), result in zip(cases, answer["results"]):
+        what = f"{case.typed!r} + TabExpansion2" + (f" -> {line!r}" if line is not None else "")
+        if case.run is not None:
+            what += f", {case.run}"
+        fault = powershell_fault(case, line, result, place)
+        if fault:
+            failures.append(f"{label}: {what}: {fault}")
+        else:
+            print(f"ok   {label}: {what}")
+    return failures
+
+
 def main():
     arguments = sys.argv[1:]
     folders = None
@@ -535,10 +707,12 @@ def main():
         sys.exit("usage:" + __doc__.split("usage:", 1)[1].rstrip())
     notes = []
     shells = all_shells(notes)
+    # No file of the program's is installed for PowerShell: it is tested from the program alone.
+    with_powershell = folders is None and (not arguments or "powershell" in arguments)
     # A name selects a test by its name, the shell's name before "@", or its family.
     if arguments:
-        known = {name for shell in shells for name in
-                 (shell.name, shell.name.split("@")[0], shell.family)}
+        known = {"powershell"} | {name for shell in shells for name in
+                                  (shell.name, shell.name.split("@")[0], shell.family)}
         unknown = [name for name in arguments if name not in known]
         if unknown:
             sys.exit(f"FAIL: no test for {', '.join(unknown)}")
@@ -560,6 +734,14 @@ def main():
                 failures += check_shell(shell, tool_dir, folders, work)
             except (AssertionError, RuntimeError) as error:
                 failures.append(f"{shell.name}: {error}")
+    if with_powershell:
+        pwsh = powershell_program()
+        if pwsh is None:
+            notes.append("PowerShell: SKIPPED, no pwsh (scripts/test.sh installs it where dotnet"
+                         " is; or set SEALPRINT_TEST_POWERSHELL)")
+        else:
+            with tempfile.TemporaryDirectory(prefix="sealprint-powershell-") as work:
+                failures += check_powershell(pwsh, tool_dir, work)
     for failure in failures:
         print(f"FAIL {failure}")
     for note in notes:
