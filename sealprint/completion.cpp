@@ -228,7 +228,8 @@ std::vector<Candidate> listValueCandidates(std::string_view optionPart, std::str
   } else {
     typed = last;
   }
-  const bool tilde = tildeAllowed && fieldStart == 0 && !quoted && optionPart.empty();
+  const bool tilde =
+      tildeAllowed && fieldStart == 0 && !quoted && optionPart.empty() && typed.starts_with('~');
   std::vector<Candidate> candidates;
   for (Candidate &candidate : pathCandidates(typed, tilde)) {
     std::string path = candidate.word;

@@ -594,10 +594,10 @@ std::string quoteForBash(std::string_view text, QuoteState state) {
       }
       break;
     case QuoteState::AnsiC:
-      if (c == '\\' || c == '\'') {
-        out += '\\';
-        out += c;
-      } else if (isControl(byte) || c == '!') {
+      if (c == '\\') {
+        out += "\\\\";
+      } else if (isControl(byte) || c == '!' || c == '\'') {
+        // Not \': readline, which knows no $'...', would take that quote as the closing one.
         appendOctal(out, byte);
       } else {
         out += c;
