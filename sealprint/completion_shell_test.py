@@ -228,8 +228,8 @@ CASES = [
     # A file whose name begins with "-" where a file is wanted.
     Case("sealprint -e -da", {"*": "sealprint -e -dash.tar", "powershell": None},
          Words(("sealprint", "-e", Listed("-dash.tar")))),
-    Case("sealprint -- -da", {"*": "sealprint -- -dash.tar", "powershell": None},
-         Digest("-dash.tar")),
+    # (PowerShell 7.6 asks no completer for a word beginning with "-" after "--".)
+    Case("sealprint -- -da", "sealprint -- -dash.tar", Digest("-dash.tar")),
     # The one file whose name holds a line feed is the whole completion, however it is quoted.
     Case("sealprint lin", {"*": None, "powershell": None}, Digest("line\nfeed.tar")),
     # Two Tabs list the ambiguous candidates with their descriptions.
@@ -268,8 +268,12 @@ CASES = [
     # Where a file is wanted, the name is not a list value.
     Case("sealprint q", {"*": None, "powershell": None}, Digest('q"x.tar')),
     Case("sealprint a", {"*": None, "powershell": "sealprint 'a,b.tar'"}, Digest("a,b.tar")),
-    # Names that the program would read as its own words.
-    Case("sealprint __c", {"*": "sealprint ./__complete", "powershell": "sealprint ./__complete"},
+    # Names that the program would read as its own words. fish offers "./NAME" only for a word
+    # beginning with ".", and so gets the name below the working folder's path.
+    Case("sealprint __c", {"*": "sealprint ./__complete", "fish": None,
+                           "powershell": "sealprint ./__complete"},
+         Digest("__complete"), folder="reserved"),
+    Case("sealprint ./__c", {"*": "sealprint ./__complete", "powershell": "sealprint ./__complete"},
          Digest("__complete"), folder="reserved"),
     # Words that are no arguments: a redirection, an ANSI-C quoted option.
     Case("sealprint > out da",
@@ -363,6 +367,19 @@ class Pane:
     def wait_for_prompt(self):
         # No case: a shell may be slow to come back from one (fish from Ctrl-C under load).
         self.wait_for("an empty prompt", lambda screen: screen.cursor_line == PROMPT, settle=None)
+
+    def cancel(self):
+        """Throws the line away and clears the screen. Ctrl-C can reach a shell while a completion
+        still runs, which it then stops instead of the line, so it is sent again if need be."""
+        for _ in range(3):
+            self.press("C-c")
+            self.press("C-l")
+            try:
+                self.wait_for("an empty prompt", lambda screen: screen.cursor_line == PROMPT)
+                return
+            except AssertionError:
+                pass
+        self.wait_for_prompt()
 
     def run(self, command):
         """Runs a command and clears the screen after it."""
@@ -570,9 +587,7 @@ def check_shell(shell, tool_dir, folders, work):
                 print(f"ok   {label}: {what}")
             except AssertionError as error:
                 failures.append(f"{label}: {what}: {error}")
-            pane.press("C-c")
-            pane.press("C-l")
-            pane.wait_for_prompt()
+            pane.cancel()
             if case.undo:
                 pane.run(case.undo)
     finally:
