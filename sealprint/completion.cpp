@@ -388,6 +388,7 @@ struct LineRequest {
   std::string wordBreaks;
   std::string completionType;
   bool fixedNoSpace = false;
+  bool cursorAtEnd = true; // false when text follows, where readline adds no space
 };
 
 std::string getEnvironment(const char *name) {
@@ -406,7 +407,9 @@ std::optional<LineRequest> lineRequestFromEnvironment() {
   const std::string point = getEnvironment("SEALPRINT_COMP_POINT");
   if (!point.empty() && point.find_first_not_of("0123456789") == std::string::npos &&
       point.size() < 10) {
-    request.line.resize(std::min(request.line.size(), std::stoul(point)));
+    const std::size_t cursor = std::stoul(point);
+    request.cursorAtEnd = cursor >= request.line.size();
+    request.line.resize(std::min(request.line.size(), cursor));
   }
   return request;
 }
@@ -460,7 +463,8 @@ Outcome lineRequest(const LineRequest &request, bool withDescriptions) {
   if (texts.size() == 1) {
     if (sources.front()->folder) {
       directive = request.fixedNoSpace ? 0 : kNoSpace;
-    } else if (request.fixedNoSpace && line->stateAtEnd == QuoteState::None) {
+    } else if (request.fixedNoSpace && request.cursorAtEnd &&
+               line->stateAtEnd == QuoteState::None) {
       texts.front() += ' '; // readline adds none; in quotes it adds the closing quote
     }
   } else if (withDescriptions && bashIsListing(request.completionType)) {

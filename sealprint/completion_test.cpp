@@ -259,9 +259,14 @@ TEST_F(CompletionFolder, LineFormDescribesOnlyWhereBashLists) {
 }
 
 TEST_F(CompletionFolder, LineFormCutsAtTheBytePoint) {
-  // bash 3.2 counts COMP_POINT in bytes: the cursor after "--so", before " data.tar".
-  ::setenv("SEALPRINT_COMP_POINT", "19", 1);
-  EXPECT_EQ(lineAnswer({"sealprint été --so data.tar", ""}), "--sorted\n:0\n");
+  // bash 3.2 counts COMP_POINT in bytes: the cursor after "--so", before " data.tar". No space
+  // is added there, as readline adds none before text.
+  ::setenv("SEALPRINT_COMP_POINT", "20", 1);
+  EXPECT_EQ(lineAnswer({"sealprint \xC3\xA9t\xC3\xA9 --so data.tar", ""}), "--sorted\n:0\n");
+  EXPECT_EQ(lineAnswer({"sealprint \xC3\xA9t\xC3\xA9 --so data.tar", "", "", true}),
+            "--sorted\n:0\n");
+  ::setenv("SEALPRINT_COMP_POINT", "20", 1);
+  EXPECT_EQ(lineAnswer({"sealprint \xC3\xA9t\xC3\xA9 --so", "", "", true}), "--sorted \n:0\n");
   ::unsetenv("SEALPRINT_COMP_POINT");
 }
 
