@@ -54,7 +54,7 @@ INSTALLED_POWERSHELL = os.path.join(REPOSITORY, "tools", "powershell", "pwsh")
 
 class Shell(NamedTuple):
     name: str  # in the report and on the command line
-    family: str  # "bash", "zsh" or "fish": whose expectations apply
+    family: str  # "bash", "bash3" (bash's cases too), "zsh" or "fish": whose expectations apply
     program: str  # by name on PATH or by path
     command: str
     setup: str  # the prompt and the shell's options
@@ -76,8 +76,10 @@ def bash_shells(program, suffix, notes):
     """bash as it is and with bash-completion; a bash 4 or later also without compopt."""
     command = f"{program} --norc --noprofile"
     source_file = lambda folders: f"source {folders['bash']}/sealprint"
-    shells = [Shell("bash" + suffix, "bash", program, command, "PS1='$ '", LOAD_BASH, source_file)]
     version = bash_version(program) if shutil.which(program) else None
+    # bash 3.2 has no COMP_TYPE, so it cannot tell a listing from menu completion: "bash3" cases.
+    family = "bash3" if version is not None and version < 4 else "bash"
+    shells = [Shell("bash" + suffix, family, program, command, "PS1='$ '", LOAD_BASH, source_file)]
     if version is not None and version >= 4:
         if os.path.exists(BASH_COMPLETION):
 
@@ -186,6 +188,9 @@ class Case:
     undo: str = ""  # and one run after it
 
 
+# A case's line for a shell that leaves the case out.
+NOT_HERE = object()
+
 CASES = [
     Case("sealprint --so", {"*": "sealprint --sorted", "powershell": "sealprint --sorted"}),
     Case("sealprint da", {"*": "sealprint data.tar", "powershell": "sealprint data.tar"},
@@ -233,8 +238,10 @@ CASES = [
     # The one file whose name holds a line feed is the whole completion, however it is quoted.
     Case("sealprint lin", {"*": None, "powershell": None}, Digest("line\nfeed.tar")),
     # Two Tabs list the ambiguous candidates with their descriptions.
-    Case("sealprint --", {"*": None, "powershell": None},
+    Case("sealprint --", {"*": None, "powershell": None, "bash3": NOT_HERE},
          Shows("Sort entries before calculating checksum"), keys=("Tab", "Tab")),
+    # bash 3.2 lists the names alone: without COMP_TYPE a listing looks like menu completion.
+    Case("sealprint --", {"bash3": None}, Shows("--sorted"), keys=("Tab", "Tab")),
     # A word break of bash's inside a name: "@" (hostname completion) and ":".
     Case("sealprint user@h", {"*": "sealprint user@host.tar", "powershell": None},
          Digest("user@host.tar")),
@@ -279,8 +286,39 @@ CASES = [
     Case("sealprint > out da",
          {"*": "sealprint > out data.tar", "powershell": "sealprint > out data.tar"},
          Writes("out", "data.tar")),
+    # A target joined to its operator; a descriptor joined to another takes no target.
+    Case("sealprint 2>err da",
+         {"*": "sealprint 2>err data.tar", "powershell": "sealprint 2>err data.tar"},
+         Digest("data.tar")),
+    Case("sealprint 2>&1 da",
+         {"*": "sealprint 2>&1 data.tar", "powershell": "sealprint 2>&1 data.tar"},
+         Digest("data.tar")),
     Case("sealprint $'-e' da", {"bash": "sealprint $'-e' data.tar", "zsh": "sealprint $'-e' data.tar"},
          Words(("sealprint", "-e", Listed("data.tar")))),
+    # However Tab is bound, no description reaches the line: menu completion inserts the first
+    # candidate, insert-completions (M-*) all of them, show-all-if-ambiguous lists them.
+    Case("sealprint --", {"bash": "sealprint --exclude"}, setup="bind 'TAB: menu-complete'",
+         undo="bind 'TAB: complete'"),
+    Case("sealprint --", {"bash": "sealprint --exclude --help --sorted"}, keys=("M-*",)),
+    Case("sealprint --", {"bash": "sealprint --", "bash3": NOT_HERE},
+         Shows("Sort entries before calculating checksum"),
+         setup="bind 'set show-all-if-ambiguous on'", undo="bind 'set show-all-if-ambiguous off'"),
+    # Text of several bytes before the cursor and text after it: bash 3.2 counts COMP_POINT in
+    # bytes. Left of "--sorted" nothing is to be completed; "--so" gets its word.
+    Case("sealprint été.tar --sorted", {"bash": "sealprint été.tar --sorted"},
+         keys=("Left",) * 7 + ("Tab",)),
+    Case("sealprint été.tar --so data.tar",
+         # bash 4 and later hand over only the line up to the cursor: without compopt the
+         # program cannot know that text follows, and ends the word with a space of its own.
+         {"bash": "sealprint été.tar --sorted data.tar",
+          "bash-without-compopt": "sealprint été.tar --sorted  data.tar"},
+         keys=("Left",) * 9 + ("Tab",)),
+    # Empty arrays are unset before bash 4.4: set -u must not end the completion.
+    Case("sealprint da", {"bash": "sealprint data.tar"}, Digest("data.tar"), setup="set -u",
+         undo="set +u"),
+    Case("sealprint nothing", {"bash": "sealprint nothing"}, setup="set -u", undo="set +u"),
+    # Completion does the same in the middle of a longer command line.
+    Case("echo x; sealprint my\\ ", {"bash": "echo x; sealprint my\\ data.tar"}),
     # A name with a line feed below the home folder.
     Case("sealprint ~/lin", None, Digest("~/line\nhome.tar")),
 ]
@@ -424,15 +462,14 @@ def environment(tool_dir, home):
     return env
 
 
-NOT_HERE = object()
-
 
 def expected_line(case, shell_name, family):
     """The case's line for the shell, None for the run alone, NOT_HERE to leave it out."""
     line = case.line
     if not isinstance(line, dict):
         return NOT_HERE if family == "powershell" else line
-    for key in (shell_name, family, "*" if family != "powershell" else None):
+    families = (family, "bash") if family == "bash3" else (family,)
+    for key in (shell_name, *families, "*" if family != "powershell" else None):
         if key in line:
             return line[key]
     return NOT_HERE
