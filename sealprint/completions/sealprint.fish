@@ -7,27 +7,43 @@
 function __sealprint_words
     set -l current (commandline -ct | string collect)
     set -l before (commandline -pc | string collect)
-    set before (string sub -l (math (string length -- "$before") - (string length -- "$current")) -- "$before")
+    set -l length (math (string length -- "$before") - (string length -- "$current"))
+    set before (string sub -l $length -- "$before" | string collect)
     # A token: quoted text (perhaps left open), an escaped character or plain characters; a
     # redirection operator is a token of its own.
-    set -l tokens (string match -ar -- '[0-9]*(?:>>|>\?|>|<)(?:&[0-9]*-?)?|&>>?|(?:\'(?:[^\'\\\\]|\\\\[\s\S])*\'?|"(?:[^"\\\\]|\\\\[\s\S])*"?|\\\\[\s\S]?|[^\s\'"\\\\<>&;|])+' "$before")
-    set -l target 0
-    for token in $tokens[2..-1]
-        if string match -qr -- '^(?:[0-9]*(?:>>|>\?|>|<)(?:&[0-9]*-?)?|&>>?)$' $token
-            # "2>&1" and the like join descriptors; the others take the next word as a file.
-            string match -qr -- '[<>]&' $token
-            and set target 0
-            or set target 1
-        else if test $target -eq 1
-            set target 0
-        else
-            printf '%s\0' (string unescape -- $token | string collect -a)
+    set -l operator '[0-9]*(?:>>|>\?|>|<)(?:&[0-9]*-?)?|&>>?'
+    set -l tokens (string match -ar -- $operator'|(?:\'(?:[^\'\\\\]|\\\\[\s\S])*\'?|"(?:[^"\\\\]|\\\\[\s\S])*"?|\\\\[\s\S]?|[^\s\'"\\\\<>&;|])+' "$before")
+    set -q tokens[1]
+    and set -e tokens[1]
+    if string match -qr -- '^(?:'$operator')$' $tokens
+        set -l kept
+        set -l target 0
+        for token in $tokens
+            if string match -qr -- '^(?:'$operator')$' $token
+                # "2>&1" and the like join descriptors; the others take the next word as a file.
+                string match -qr -- '[<>]&' $token
+                and set target 0
+                or set target 1
+            else if test $target -eq 1
+                set target 0
+            else
+                set -a kept $token
+            end
+        end
+        # The word under the cursor names a redirection's file: fish completes that itself.
+        test $target -eq 1
+        and return 1
+        set tokens $kept
+    end
+    set -l words (string unescape -- $tokens)
+    if test (count $words) -ne (count $tokens)
+        # A word holds a line feed, which split it: one word at a time.
+        set words
+        for token in $tokens
+            set -a words (string unescape -- $token | string collect -a)
         end
     end
-    # The word under the cursor is a redirection's file: fish completes that itself.
-    test $target -eq 1
-    and return 1
-    printf '%s\0' (string unescape -- $current | string collect -a)
+    printf '%s\0' $words (string unescape -- $current | string collect -a)
 end
 
 # The program's candidates, NUL-terminated, each "name<TAB>description" or the name alone.
