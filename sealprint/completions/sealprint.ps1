@@ -4,30 +4,30 @@
 Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
     param($wordToComplete, $commandAst, $cursorPosition)
 
-    # An element's text as PowerShell passes it to a program: a constant's value, else the text
-    # as typed. Nothing is evaluated. Redirections are no elements.
-    $valueOf = {
-        param($element)
-        if ($element -is [System.Management.Automation.Language.StringConstantExpressionAst]) {
-            $element.Value
-        } else {
-            $element.Extent.Text
+    # The words before the cursor as PowerShell passes them to a program: a constant's value,
+    # else the text as typed. Nothing is evaluated. Redirections are no elements. Plain loops:
+    # the pipeline's cmdlets cost a tenth of a second on a long line.
+    $constant = [System.Management.Automation.Language.StringConstantExpressionAst]
+    $elements = $commandAst.CommandElements
+    $under = $null
+    $words = @(for ($index = 1; $index -lt $elements.Count; $index++) {
+        $element = $elements[$index]
+        if ($element.Extent.EndOffset -lt $cursorPosition) {
+            if ($element -is $constant) { $element.Value } else { $element.Extent.Text }
+        } elseif ($null -eq $under -and $element.Extent.StartOffset -le $cursorPosition) {
+            $under = $element
         }
-    }
-    $words = @()
+    })
+    # The whole word under the cursor, which the candidate replaces.
     $current = ''
     $bare = $true
-    foreach ($element in @($commandAst.CommandElements | Select-Object -Skip 1)) {
-        if ($element.Extent.EndOffset -lt $cursorPosition) {
-            $words += & $valueOf $element
-        } elseif ($element.Extent.StartOffset -le $cursorPosition) {
-            # The whole word under the cursor, which the candidate replaces.
-            $current = & $valueOf $element
-            $bare = $element.StringConstantType -eq 'BareWord'
-            if ($element -is [System.Management.Automation.Language.ExpandableStringExpressionAst]) {
-                $current = $wordToComplete
-            }
-        }
+    if ($under -is $constant) {
+        $current = $under.Value
+        $bare = $under.StringConstantType -eq 'BareWord'
+    } elseif ($null -ne $under) {
+        # PowerShell's own reading of it, as far as it can go without running anything.
+        $current = $wordToComplete
+        $bare = $false
     }
     # PowerShell expands only a bare leading "~" (alone or before "/") in what it passes, so
     # that one is asked for as the home folder; any other leading "~" is a name to it.
