@@ -192,7 +192,8 @@ class Case:
 NOT_HERE = object()
 
 CASES = [
-    Case("sealprint --so", {"*": "sealprint --sorted", "powershell": "sealprint --sorted"}),
+    Case("sealprint --so", {"*": "sealprint --sorted", "powershell": "sealprint --sorted"},
+         Words(("sealprint", "--sorted"))),
     Case("sealprint da", {"*": "sealprint data.tar", "powershell": "sealprint data.tar"},
          Digest("data.tar")),
     Case("sealprint my\\ ", "sealprint my\\ data.tar", Digest("my data.tar")),
@@ -201,7 +202,7 @@ CASES = [
          Digest("my.tar")),
     Case("sealprint \"my ", {"*": 'sealprint "my data.tar"', "powershell": None},
          Digest("my data.tar")),
-    Case("sealprint su", "sealprint sub/"),
+    Case("sealprint su", "sealprint sub/", Words(("sealprint", "sub/"))),
     Case("sealprint completion ba",
          {"*": "sealprint completion bash", "powershell": "sealprint completion bash"},
          Words(("sealprint", "completion", "bash"))),
@@ -209,7 +210,8 @@ CASES = [
     Case("sealprint completion z",
          {"*": "sealprint completion zsh", "powershell": "sealprint completion zsh"},
          Words(("sealprint", "completion", "zsh"))),
-    Case("sealprint com", {"*": "sealprint completion", "powershell": "sealprint completion"}),
+    Case("sealprint com", {"*": "sealprint completion", "powershell": "sealprint completion"},
+         Words(("sealprint", "completion"))),
     Case("sealprint -e da", {"*": "sealprint -e data.tar", "powershell": "sealprint -e data.tar"},
          Words(("sealprint", "-e", Listed("data.tar")))),
     Case("sealprint -e my\\ ", "sealprint -e my\\ data.tar",
@@ -220,16 +222,19 @@ CASES = [
          {"*": "sealprint data.tar --sorted", "powershell": "sealprint data.tar --sorted"},
          Digest("data.tar")),
     # Characters of several bytes before the cursor.
-    Case("sealprint été.tar --so", "sealprint été.tar --sorted"),
+    Case("sealprint été.tar --so", "sealprint été.tar --sorted",
+         Words(("sealprint", "été.tar", "--sorted"))),
     # Quoted words reach the program without their quotes.
     Case("sealprint '-e' da", {"*": "sealprint '-e' data.tar", "powershell": None},
          Words(("sealprint", "-e", Listed("data.tar")))),
-    Case("sealprint 'comp", {"*": "sealprint 'completion'", "powershell": None}),
+    Case("sealprint 'comp", {"*": "sealprint 'completion'", "powershell": None},
+         Words(("sealprint", "completion"))),
     # A value joined by "=" is a file name too.
     Case("sealprint --exclude=co",
          {"*": "sealprint --exclude=codes.txt", "powershell": "sealprint --exclude=codes.txt"},
          Words(("sealprint", Listed("codes.txt", prefix="--exclude=")))),
-    Case("sealprint data.tar --exclude=su", "sealprint data.tar --exclude=sub/"),
+    Case("sealprint data.tar --exclude=su", "sealprint data.tar --exclude=sub/",
+         Words(("sealprint", "data.tar", Listed("sub/", prefix="--exclude=")))),
     # A file whose name begins with "-" where a file is wanted.
     Case("sealprint -e -da", {"*": "sealprint -e -dash.tar", "powershell": None},
          Words(("sealprint", "-e", Listed("-dash.tar")))),
