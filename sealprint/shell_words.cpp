@@ -481,7 +481,8 @@ std::optional<BashLine> LineReader::read() {
         i_ += 2;
       } else if (c == '\\' && i_ + 1 == line_.size()) {
         return std::nullopt;
-      } else if (opensExpansion(line_, i_)) {
+      } else if ((c == '$' || c == '`') && opensExpansion(line_, i_)) {
+        // Only "$(", "${" and "`": "<(" is plain text in double quotes.
         word_.readable = false;
         const std::size_t end = skipExpansion(line_, i_);
         if (end == kNone) {
