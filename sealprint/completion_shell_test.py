@@ -727,11 +727,14 @@ def check_powershell(pwsh, tool_dir, work):
         json.dump(requests, file)
     with open(os.path.join(work, "driver.ps1"), "w") as file:
         file.write(POWERSHELL_DRIVER)
-    completed = subprocess.run(
-        [pwsh, "-NoProfile", "-NonInteractive", "-File", os.path.join(work, "driver.ps1"),
-         os.path.join(work, "cases.json")],
-        cwd=root, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-        timeout=60)
+    try:
+        completed = subprocess.run(
+            [pwsh, "-NoProfile", "-NonInteractive", "-File", os.path.join(work, "driver.ps1"),
+             os.path.join(work, "cases.json")],
+            cwd=root, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+            timeout=60)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        return [f"powershell ({pwsh}): {error}"]
     try:
         answer = json.loads(completed.stdout)
     except json.JSONDecodeError:
@@ -796,6 +799,9 @@ def main():
         if pwsh is None:
             notes.append("PowerShell: SKIPPED, no pwsh (scripts/test.sh installs it where dotnet"
                          " is; or set SEALPRINT_TEST_POWERSHELL)")
+            # Asked for by name, it is what the run was for.
+            if "powershell" in arguments:
+                missing.append("pwsh")
         else:
             with tempfile.TemporaryDirectory(prefix="sealprint-powershell-") as work:
                 failures += check_powershell(pwsh, tool_dir, work)
