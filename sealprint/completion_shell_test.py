@@ -121,7 +121,8 @@ def all_shells(notes):
 # "user@host.tar" beside "userhost.tar", the folder "sub" beside the file "x:sub".
 FILES = (
     "data.tar", "notes.txt", "my data.tar", "my.tar", "codes.txt", "-dash.tar", "line\nfeed.tar",
-    "user@host.tar", "userhost.tar", "x:sub", "C++(notes).txt", "C+notes.txt", "x1.tar",
+    "user@host.tar", "userhost.tar", "tab\there.tar", "x:sub", "C++(notes).txt", "C+notes.txt",
+    "x1.tar",
     'q"x.tar', "a,b.tar", "$HOME.tar", "reserved/__complete", "reserved/completion",
 )
 FOLDERS = ("sub", "zsh", "reserved")
@@ -172,6 +173,10 @@ class Shows(NamedTuple):
 class NoFile(NamedTuple):
     """After the keys, no file of this name exists in the case's folder: nothing was run."""
     name: str
+
+
+# A case's line for a shell that leaves the case out.
+NOT_HERE = object()
 
 
 @dataclass(frozen=True)
@@ -277,6 +282,10 @@ CASES = [
          Words(("sealprint", Listed('q"x.tar', prefix="--exclude=")))),
     Case("sealprint -e data.tar,my\\ ", None,
          Words(("sealprint", "-e", Listed("data.tar", "my data.tar")))),
+    # A tab in a name; fish would take the rest for a description, and so offers nothing.
+    Case("sealprint tab", {"*": None, "fish": NOT_HERE, "powershell": None},
+         Digest("tab\there.tar")),
+    Case("sealprint tab", {"fish": "sealprint tab"}),
     # Where a file is wanted, the name is not a list value.
     Case("sealprint q", {"*": None, "powershell": None}, Digest('q"x.tar')),
     Case("sealprint a", {"*": None, "powershell": "sealprint 'a,b.tar'"}, Digest("a,b.tar")),
@@ -619,8 +628,13 @@ def check_shell(shell, tool_dir, folders, work):
                 if line == case.typed or (line is None and isinstance(case.run, NoFile)):
                     # Nothing to wait for: the answer is in once the screen is still.
                     screen = pane.quiet()
-                    if line is not None and screen.cursor_line != f"{PROMPT} {line}":
-                        raise AssertionError(f"the line is {screen.cursor_line!r}")
+                    # The cursor too, when the keys leave it at the end: a blank added after
+                    # the word would not show.
+                    at_end = all(key == "Tab" for key in case.keys)
+                    if line is not None and (screen.cursor_line != f"{PROMPT} {line}" or (
+                            at_end and screen.x != len(f"{PROMPT} {line}"))):
+                        raise AssertionError(f"the line is {screen.cursor_line!r}, the cursor in"
+                                             f" column {screen.x}")
                 elif line is not None:
                     pane.wait_for(repr(line),
                                   lambda screen: screen.cursor_line == f"{PROMPT} {line}")

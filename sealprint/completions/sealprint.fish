@@ -59,6 +59,9 @@ function __sealprint_candidates
     or set here (string replace -a '\\' '\\\\' -- $PWD)
     for line in $output[1..-2]
         set -l fields (string split -m 1 \t -- $line)
+        # A tab would end the name for fish, which then completes another: no such candidate.
+        string match -qr -- '(?:^|[^\\\\])(?:\\\\\\\\)*\\\\t' $fields[1]
+        and continue
         if set -q here[1]; and string match -q -- './*' $fields[1]
             set fields[1] (string join / -- $here (string sub -s 3 -- $fields[1]))
         end
