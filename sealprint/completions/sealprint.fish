@@ -16,24 +16,17 @@ function __sealprint_words
     set -q tokens[1]
     and set -e tokens[1]
     if string match -qr -- '^(?:'$operator')$' $tokens
-        set -l kept
-        set -l target 0
-        for token in $tokens
-            if string match -qr -- '^(?:'$operator')$' $token
-                # "2>&1" and the like join descriptors; the others take the next word as a file.
-                string match -qr -- '[<>]&' $token
-                and set target 0
-                or set target 1
-            else if test $target -eq 1
-                set target 0
-            else
-                set -a kept $token
-            end
-        end
+        # Each token's kind as a letter: w a word, r a redirection, which takes the next word as
+        # its file, j one that joins descriptors ("2>&1"). Without a loop: lines are long.
+        set -l kinds (string replace -r -- '^(?!(?:'$operator')$)[\s\S]*$' w $tokens |
+            string replace -r -- '^[0-9]*[<>]&[0-9]*-?$' j | string replace -r -- '^(?:'$operator')$' r)
+        set kinds (string join '' -- $kinds)
         # The word under the cursor names a redirection's file: fish completes that itself.
-        test $target -eq 1
+        string match -q -- '*r' $kinds
         and return 1
-        set tokens $kept
+        # The words that no redirection takes.
+        set -l kept (string match -anr -- '(?<!r)w' $kinds | string replace -r ' .*' '')
+        set tokens $tokens[$kept]
     end
     set -l words (string unescape -- $tokens)
     if test (count $words) -ne (count $tokens)
