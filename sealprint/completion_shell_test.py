@@ -2,8 +2,9 @@
 """Tab completion of sealprint in real interactive bash, zsh and fish, and in PowerShell.
 
 Each of bash, zsh and fish runs in a detached tmux session on a private socket, with a clean
-start-up and sealprint first on PATH. Keys are typed into the pane and the screen is read back;
-a wait gives up as soon as the screen stops changing. With a folder of programs, the scripts are
+start-up and sealprint first on PATH. Keys are typed into the pane and the screen is read back,
+then the completed line is run: each file holds its own path, so its digest tells which file a
+line names. A wait gives up as soon as the screen stops changing. With a folder of programs, the scripts are
 loaded as the completion help says; with --installed, the shells find the installed files in the
 folders given. bash runs as it is, with bash-completion (which turns extglob on) and without
 compopt, as bash 3.2; each bash named in SEALPRINT_TEST_BASH (paths, separated by ":") runs
