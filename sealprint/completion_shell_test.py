@@ -209,6 +209,12 @@ CASES = [
     Case("sealprint \"my ", {"*": 'sealprint "my data.tar"', "powershell": None},
          Digest("my data.tar")),
     Case("sealprint su", "sealprint sub/", Words(("sealprint", "sub/"))),
+    # No space after a folder: the next letters and Tab go on inside it.
+    Case("sealprint rese", "sealprint reserved/completion", Digest("reserved/completion"),
+         keys=("Tab", "c", "Tab")),
+    # In an open quote readline closes the quote after the folder; the next Tab reads on.
+    Case("sealprint 'rese", {"bash": "sealprint 'reserved/'completion"},
+         Digest("reserved/completion"), keys=("Tab", "c", "Tab")),
     Case("sealprint completion ba",
          {"*": "sealprint completion bash", "powershell": "sealprint completion bash"},
          Words(("sealprint", "completion", "bash"))),
