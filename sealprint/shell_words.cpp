@@ -83,13 +83,13 @@ std::vector<bool> quotedBytes(std::string_view line) {
       }
       i += 2;
     } else if (c == '\'' || (c == '$' && i + 1 < line.size() && line[i + 1] == '\'')) {
-      std::size_t end = line.find('\'', i + (c == '$' ? 2 : 1));
-      if (c == '$') {
-        for (end = i + 2; end < line.size() && line[end] != '\''; ++end) {
-          end += line[end] == '\\' ? 1 : 0;
-        }
+      // In $'...' a backslash takes the next byte, a quote included.
+      const bool ansi = c == '$';
+      std::size_t end = i + (ansi ? 2 : 1);
+      while (end < line.size() && line[end] != '\'') {
+        end += ansi && line[end] == '\\' ? 2 : 1;
       }
-      markTo(end == kNone ? line.size() : end + 1);
+      markTo(end + 1);
     } else if (c == '"') {
       std::size_t end = i + 1;
       for (; end < line.size() && line[end] != '"'; ++end) {
