@@ -61,10 +61,9 @@ const std::string kAllOptions = "--exclude\tExclude paths from checksum calculat
 const std::string kCompletionCandidate = "completion\twrite a shell-completion script\n";
 // Every name of the folder but the hidden one, as a path: "./" before the ones the parser would
 // misread, names escaped for the answer's lines.
-const std::string kAllPaths =
-    "./-dash.tar\nC++(notes).txt\na,b.tar\n./completion\n"
-    "cr\\r\\nlf.tar\ndata.tar\nit's.tar\nline\\nfeed.tar\nmy data.tar\n"
-    "my.tar\nq\"x.tar\nsub/\ntosub/\nuser@host.tar\nx:sub\n~tilde\n";
+const std::string kAllPaths = "./-dash.tar\nC++(notes).txt\na,b.tar\n./completion\n"
+                              "cr\\r\\nlf.tar\ndata.tar\nit's.tar\nline\\nfeed.tar\nmy data.tar\n"
+                              "my.tar\nq\"x.tar\nsub/\ntosub/\nuser@host.tar\nx:sub\n~tilde\n";
 const std::string kEnd = ":0\n";
 
 TEST_F(CompletionFolder, WordsFormAnswersTheWholeWord) {
