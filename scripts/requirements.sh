@@ -48,6 +48,8 @@ requirements=(
   "node nodejs"
   "npm npm"
   "make make"
+  # bash 3.2's parser is generated again when scripts/test.sh builds it for the shell test.
+  "bison bison"
 )
 
 # libFuzzer's runtime for the clang that the fuzz preset uses; it ships apart from clang.

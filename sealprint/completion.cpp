@@ -2,28 +2,47 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "argument_scanner.h"
+#include "file_names.h"
+#include "list_reader.h"
 #include "options.h"
 #include "outcome.h"
+#include "shell_words.h"
 
-// Request protocol between the scripts and `sealprint __complete WORDS...`:
-// WORDS are the words after the program name up to the cursor, the last one
-// being the (possibly empty) word under the cursor. The answer is one line per
-// candidate, "candidate\tdescription" (the name alone for __completeNoDesc or
-// when there is no description), then one directive line ":N", N a bit set:
-// bit 1 asks the shell to offer its own file-name completion as well. Without
-// it, the candidates are all there is. Bit 2 says that the file names complete
-// the text after the word's first "=" (a long option's joined value).
+// Request protocol between the scripts and the program. The program knows the grammar and lists
+// the file names itself; every candidate is printed in the form the parser reads back as the one
+// name meant. Two forms, told apart by whether any word follows the request word:
+//
+// Words form (zsh, fish, PowerShell): `sealprint __complete WORD... CURRENT`, the arguments before
+// the cursor and the word under it up to the cursor, quotes removed; CURRENT is always passed,
+// empty or not. The answer is one line per candidate, "CANDIDATE" or "CANDIDATE\tDESCRIPTION"
+// (the name alone for __completeNoDesc), then ":0". CANDIDATE is the whole new text of the
+// current word ("./-x" for a name the parser would take as an option or a reserved word, a
+// CSV-quoted field in a list value, the option part of "--exclude=..." kept), with backslash,
+// tab, line feed and carriage return written as \\, \t, \n and \r. A CANDIDATE that ends in
+// "/" is a folder: no space after it. A leading "~" or "~user" of CURRENT is the shell's: the
+// program lists that home folder and keeps the prefix as typed.
+//
+// Line form (bash): `sealprint __complete` with no word, the request in the environment:
+// SEALPRINT_COMP_LINE, the command line (up to the cursor unless SEALPRINT_COMP_POINT gives the
+// cursor in bytes, as bash 3.2's COMP_POINT counts), SEALPRINT_COMP_WORDBREAKS (COMP_WORDBREAKS),
+// SEALPRINT_COMP_TYPE (COMP_TYPE) and SEALPRINT_COMP_NOSPACE=1 when the completion is registered
+// with -o nospace for good (no compopt). The program splits and unquotes the line as bash does,
+// finds the text readline replaces, and prints the COMPREPLY entries quoted for bash, one a line,
+// then ":N": bit 1 asks for `compopt -o nospace`. Descriptions are added only when bash lists
+// (COMP_TYPE "?", "!" or "@") several candidates, never where readline could insert them.
 
 namespace {
 
-constexpr unsigned kAddFileNames = 1;
-constexpr unsigned kValueAfterEquals = 2;
+// The line form's ":N": no space after the one candidate (a folder).
+constexpr unsigned kNoSpace = 1;
 
 constexpr std::string_view kCompletionWord = "completion";
 constexpr std::string_view kRequestWord = "__complete";
@@ -73,13 +92,9 @@ constexpr ShellSpec kShells[] = {
 };
 
 struct Candidate {
-  std::string name;
+  std::string word;
   std::string_view description;
-};
-
-struct Answer {
-  std::vector<Candidate> candidates;
-  unsigned directive = 0;
+  bool folder = false;
 };
 
 // The completion command's own options; none takes a value.
@@ -123,79 +138,371 @@ Position locate(std::span<const std::string> before) {
   return position;
 }
 
-Answer optionAnswer(std::string_view current) {
-  Answer answer;
-  if (const std::size_t equals = current.find('='); equals != std::string_view::npos) {
-    // Only a list's value is a path; "--sorted=" and the like are left alone.
-    const OptionDefinition *option = startsWith(current, "--")
-                                         ? findLongOption(kOptions, current.substr(2, equals - 2))
-                                         : nullptr;
-    if (option != nullptr && option->kind == OptionKind::StringList) {
-      answer.directive = kAddFileNames | kValueAfterEquals;
-    }
-    return answer;
+// `path` with its leading "~" or "~user" replaced by that home folder.
+std::optional<std::string> expandTilde(std::string_view path) {
+  const std::size_t slash = path.find('/');
+  const std::string user(path.substr(1, slash == std::string_view::npos ? path.npos : slash - 1));
+  const std::optional<std::string> home = homeFolder(user);
+  if (!home) {
+    return std::nullopt;
   }
-  for (const OptionDefinition &option : kOptions) {
-    answer.candidates.push_back({"--" + std::string(option.longName), option.help});
-    if (option.shorthand != '\0') {
-      answer.candidates.push_back({std::string{'-', option.shorthand}, option.help});
-    }
-  }
-  return answer;
+  return *home + std::string(path.substr(1 + user.size()));
 }
 
-Answer completionCommandAnswer(const Position &position, std::string_view current) {
-  Answer answer;
+// The names that continue `typed`, a path as it will reach the program, each as the whole path.
+// `tildeAllowed`: a leading "~" is the shell's, which expands it.
+std::vector<Candidate> pathCandidates(std::string_view typed, bool tildeAllowed) {
+  const std::size_t slash = typed.rfind('/');
+  const std::string typedFolder(slash == std::string_view::npos ? "" : typed.substr(0, slash + 1));
+  std::string folder = typedFolder;
+  std::vector<Candidate> candidates;
+  if (tildeAllowed && typed.starts_with('~')) {
+    if (slash == std::string_view::npos) {
+      if (homeFolder(std::string(typed.substr(1)))) {
+        candidates.push_back({std::string(typed) + "/", "", true});
+      }
+      return candidates;
+    }
+    const std::optional<std::string> expanded = expandTilde(typedFolder);
+    if (!expanded) {
+      return candidates;
+    }
+    folder = *expanded;
+  }
+  for (FileName &entry : listFolder(folder, typed.substr(typedFolder.size()))) {
+    candidates.push_back({typedFolder + entry.name + (entry.folder ? "/" : ""), "", entry.folder});
+  }
+  std::ranges::sort(candidates, {}, &Candidate::word);
+  return candidates;
+}
+
+// A list value's field in the quotes of the list reader; a folder's stays open for more.
+std::string quotedField(std::string_view text, bool close) {
+  std::string field = "\"";
+  for (const char c : text) {
+    field += c == '"' ? "\"\"" : std::string(1, c);
+  }
+  return close ? field + "\"" : field;
+}
+
+// Names for the last field of a list value (`-e a,b`), after `optionPart` of the same word
+// ("--exclude=", "-e" or nothing). Earlier fields stay as typed; the last is quoted where the list
+// reader needs it, and every candidate is read back through that reader.
+std::vector<Candidate> listValueCandidates(std::string_view optionPart, std::string_view value,
+                                           bool tildeAllowed) {
+  std::size_t fieldStart = 0;
+  bool quoted = false;
+  for (std::size_t at = 0;;) {
+    fieldStart = at;
+    if (at < value.size() && value[at] == '"') {
+      std::size_t close = at + 1;
+      while (close < value.size()) {
+        if (value[close] == '"') {
+          if (close + 1 < value.size() && value[close + 1] == '"') {
+            close += 2;
+            continue;
+          }
+          break;
+        }
+        ++close;
+      }
+      if (close >= value.size() || close + 1 == value.size()) {
+        quoted = true; // the field under the cursor, open or just closed
+        break;
+      }
+      if (value[close + 1] != ',') {
+        return {};
+      }
+      at = close + 2;
+      continue;
+    }
+    const std::size_t comma = value.find(',', at);
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    at = comma + 1;
+  }
+  const std::string_view earlier = value.substr(0, fieldStart);
+  std::string_view last = value.substr(fieldStart);
+  std::string typed;
+  if (quoted) {
+    for (std::size_t at = 1; at < last.size() && (last[at] != '"' || at + 1 < last.size()); ++at) {
+      typed += last[at];
+      at += last[at] == '"' ? 1 : 0; // the second of a doubled quote
+    }
+  } else {
+    typed = last;
+  }
+  const bool tilde =
+      tildeAllowed && fieldStart == 0 && !quoted && optionPart.empty() && typed.starts_with('~');
+  std::vector<Candidate> candidates;
+  for (Candidate &candidate : pathCandidates(typed, tilde)) {
+    std::string path = candidate.word;
+    const bool needsQuotes = quoted || path.find_first_of(",\"\n\r") != std::string::npos;
+    if (needsQuotes && tilde) {
+      // Inside the list's quotes the shell leaves "~" alone.
+      const std::optional<std::string> expanded = expandTilde(path);
+      if (!expanded) {
+        continue;
+      }
+      path = *expanded;
+    }
+    const std::string field = needsQuotes ? quotedField(path, !candidate.folder) : path;
+    const std::string whole = std::string(earlier) + field;
+    const auto fields = readListValue(needsQuotes && candidate.folder ? whole + "\"" : whole);
+    if (!fields || fields->empty() || fields->back() != path) {
+      continue; // a name that no list value holds, such as one with "\r\n"
+    }
+    candidate.word = std::string(optionPart) + whole;
+    candidates.push_back(std::move(candidate));
+  }
+  return candidates;
+}
+
+// The option word and the list value joined to it ("--exclude=x", "-ex", "-e=x"), as the
+// parser reads the word.
+struct JoinedValue {
+  std::string_view optionPart;
+  std::string_view value;
+};
+
+std::optional<JoinedValue> joinedListValue(std::string_view current) {
+  // A word after it, so that the scanner reads only what is joined.
+  const std::string words[] = {std::string(current), ""};
+  ArgumentScanner scanner(words);
+  const ScannedWord word = scanner.scan();
+  if (word.kind != WordKind::Option || !word.error.empty() || word.settings.empty()) {
+    return std::nullopt;
+  }
+  const OptionSetting &last = word.settings.back();
+  const std::size_t valueStart = static_cast<std::size_t>(last.value.data() - words[0].data());
+  if (last.option->kind != OptionKind::StringList ||
+      valueStart + last.value.size() != current.size()) {
+    return std::nullopt;
+  }
+  return JoinedValue{current.substr(0, valueStart), current.substr(valueStart)};
+}
+
+std::vector<Candidate> completionCommandCandidates(const Position &position,
+                                                   std::string_view current) {
+  std::vector<Candidate> candidates;
   if (startsWith(current, "-")) {
-    answer.candidates.assign(std::begin(kCompletionOptions), std::end(kCompletionOptions));
+    candidates.assign(std::begin(kCompletionOptions), std::end(kCompletionOptions));
   } else if (position.positionals == 1) {
     for (const ShellSpec &shell : kShells) {
-      answer.candidates.push_back({std::string(shell.name), shell.description});
+      candidates.push_back({std::string(shell.name), shell.description});
     }
   }
-  return answer;
+  std::erase_if(candidates,
+                [&](const Candidate &candidate) { return !startsWith(candidate.word, current); });
+  return candidates;
 }
 
-Answer answerFor(std::span<const std::string> before, std::string_view current) {
+// The candidates for `current`, the word under the cursor, after the arguments `before`.
+std::vector<Candidate> candidatesFor(std::span<const std::string> before, std::string_view current,
+                                     bool tildeAllowed) {
   const Position position = locate(before);
-  Answer answer;
   if (position.valueExpected) {
-    answer.directive = kAddFileNames;
-  } else if (position.inCompletionCommand) {
-    answer = completionCommandAnswer(position, current);
-  } else if (!position.afterSeparator && startsWith(current, "-")) {
-    answer = optionAnswer(current);
-  } else if (position.positionals == 0) {
-    if (!position.afterSeparator) {
-      answer.candidates.push_back(
-          {std::string(kCompletionWord), "write a shell-completion script"});
-    }
-    answer.directive = kAddFileNames;
+    return listValueCandidates("", current, tildeAllowed);
   }
-  std::erase_if(answer.candidates,
-                [&](const Candidate &candidate) { return !startsWith(candidate.name, current); });
-  return answer;
+  if (position.inCompletionCommand) {
+    return completionCommandCandidates(position, current);
+  }
+  std::vector<Candidate> candidates;
+  if (!position.afterSeparator && startsWith(current, "-")) {
+    if (const std::optional<JoinedValue> joined = joinedListValue(current)) {
+      return listValueCandidates(joined->optionPart, joined->value, false);
+    }
+    if (current.find('=') != std::string_view::npos) {
+      return candidates; // a boolean's value, or no option at all
+    }
+    for (const OptionDefinition &option : kOptions) {
+      candidates.push_back({"--" + std::string(option.longName), option.help});
+      if (option.shorthand != '\0') {
+        candidates.push_back({std::string{'-', option.shorthand}, option.help});
+      }
+    }
+    std::erase_if(candidates,
+                  [&](const Candidate &candidate) { return !startsWith(candidate.word, current); });
+  }
+  if (position.positionals == 0) {
+    if (!position.afterSeparator && startsWith(kCompletionWord, current)) {
+      candidates.push_back({std::string(kCompletionWord), "write a shell-completion script"});
+    }
+    for (Candidate &candidate : pathCandidates(current, tildeAllowed)) {
+      // The parser would read these as an option or a reserved command.
+      if (!position.afterSeparator &&
+          (candidate.word.starts_with('-') || isReservedWord(candidate.word))) {
+        candidate.word = "./" + candidate.word;
+      }
+      candidates.push_back(std::move(candidate));
+    }
+  }
+  return candidates;
 }
 
-Outcome request(const std::vector<std::string> &words, bool withDescriptions) {
+// --- the words form ------------------------------------------------------------------------
+
+std::string escapedForLine(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+    case '\\':
+      escaped += "\\\\";
+      break;
+    case '\t':
+      escaped += "\\t";
+      break;
+    case '\n':
+      escaped += "\\n";
+      break;
+    case '\r':
+      escaped += "\\r";
+      break;
+    default:
+      escaped += c;
+    }
+  }
+  return escaped;
+}
+
+Outcome wordsRequest(const std::vector<std::string> &words, bool withDescriptions) {
   std::span<const std::string> typed(words);
   std::string_view current;
   if (!typed.empty()) {
     current = typed.back();
     typed = typed.first(typed.size() - 1);
   }
-  const Answer answer = answerFor(typed, current);
   Outcome outcome;
-  for (const Candidate &candidate : answer.candidates) {
-    outcome.standardOutput += candidate.name;
+  for (const Candidate &candidate : candidatesFor(typed, current, true)) {
+    outcome.standardOutput += escapedForLine(candidate.word);
     if (withDescriptions && !candidate.description.empty()) {
       outcome.standardOutput += '\t';
       outcome.standardOutput += candidate.description;
     }
     outcome.standardOutput += '\n';
   }
-  outcome.standardOutput += ':' + std::to_string(answer.directive) + '\n';
+  outcome.standardOutput += ":0\n";
   return outcome;
+}
+
+// --- the line form (bash) ------------------------------------------------------------------
+
+struct LineRequest {
+  std::string line;
+  std::string wordBreaks;
+  std::string completionType;
+  bool fixedNoSpace = false;
+  bool cursorAtEnd = true; // false when text follows, where readline adds no space
+};
+
+std::string getEnvironment(const char *name) {
+  const char *value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::optional<LineRequest> lineRequestFromEnvironment() {
+  const char *line = std::getenv("SEALPRINT_COMP_LINE");
+  if (line == nullptr) {
+    return std::nullopt;
+  }
+  LineRequest request{line, getEnvironment("SEALPRINT_COMP_WORDBREAKS"),
+                      getEnvironment("SEALPRINT_COMP_TYPE"),
+                      getEnvironment("SEALPRINT_COMP_NOSPACE") == "1"};
+  const std::string point = getEnvironment("SEALPRINT_COMP_POINT");
+  if (!point.empty() && point.find_first_not_of("0123456789") == std::string::npos &&
+      point.size() < 10) {
+    const std::size_t cursor = std::stoul(point);
+    request.cursorAtEnd = cursor >= request.line.size();
+    request.line.resize(std::min(request.line.size(), cursor));
+  }
+  return request;
+}
+
+std::size_t commonPrefixSize(const std::vector<std::string> &texts) {
+  std::size_t size = texts.empty() ? 0 : texts.front().size();
+  for (const std::string &text : texts) {
+    size = std::min(size, text.size());
+    while (text.compare(0, size, texts.front(), 0, size) != 0) {
+      --size;
+    }
+  }
+  return size;
+}
+
+// bash lists several candidates for these COMP_TYPEs and inserts no more than their common
+// prefix; for Tab (9), menu completion (37) and insert-completions (42) it inserts them.
+bool bashIsListing(std::string_view completionType) {
+  return completionType == "63" || completionType == "33" || completionType == "64";
+}
+
+Outcome lineRequest(const LineRequest &request, bool withDescriptions) {
+  Outcome outcome;
+  const std::optional<BashLine> line = readBashLine(request.line, request.wordBreaks);
+  if (!line || !line->currentReadable) {
+    outcome.standardOutput = ":0\n";
+    return outcome;
+  }
+  const std::vector<Candidate> candidates =
+      line->redirectionTarget ? pathCandidates(line->current, line->tildePrefix)
+                              : candidatesFor(line->arguments, line->current, line->tildePrefix);
+  const std::string_view typed = std::string_view(request.line).substr(line->replacedStart);
+  std::vector<std::string> texts;
+  std::vector<const Candidate *> sources;
+  for (const Candidate &candidate : candidates) {
+    // What was typed stays; where the candidate cannot continue it, the replaced part is
+    // written anew.
+    if (candidate.word.starts_with(line->current)) {
+      texts.push_back(std::string(typed) +
+                      quoteForBash(std::string_view(candidate.word).substr(line->current.size()),
+                                   line->stateAtEnd));
+    } else if (candidate.word.starts_with(line->keptValue)) {
+      texts.push_back(quoteForBash(std::string_view(candidate.word).substr(line->keptValue.size()),
+                                   line->stateAtReplaced));
+    } else {
+      continue;
+    }
+    sources.push_back(&candidate);
+  }
+  unsigned directive = 0;
+  if (texts.size() == 1) {
+    if (sources.front()->folder) {
+      directive = request.fixedNoSpace ? 0 : kNoSpace;
+    } else if (request.fixedNoSpace && request.cursorAtEnd &&
+               line->stateAtEnd == QuoteState::None) {
+      texts.front() += ' '; // readline adds none; in quotes it adds the closing quote
+    }
+  } else if (withDescriptions && bashIsListing(request.completionType)) {
+    std::size_t width = 0;
+    for (const std::string &text : texts) {
+      width = std::max(width, text.size());
+    }
+    std::vector<std::string> described = texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (!sources[i]->description.empty()) {
+        described[i] += std::string(width - texts[i].size(), ' ') + "  (" +
+                        std::string(sources[i]->description) + ")";
+      }
+    }
+    // What readline inserts must stay the same.
+    if (commonPrefixSize(described) == commonPrefixSize(texts)) {
+      texts = std::move(described);
+    }
+  }
+  for (const std::string &text : texts) {
+    outcome.standardOutput += text + '\n';
+  }
+  outcome.standardOutput += ':' + std::to_string(directive) + '\n';
+  return outcome;
+}
+
+Outcome request(const std::vector<std::string> &words, bool withDescriptions) {
+  if (words.empty()) {
+    if (const std::optional<LineRequest> line = lineRequestFromEnvironment()) {
+      return lineRequest(*line, withDescriptions);
+    }
+  }
+  return wordsRequest(words, withDescriptions);
 }
 
 std::string scriptFor(const ShellSpec &shell, bool withDescriptions) {

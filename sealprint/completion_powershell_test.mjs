@@ -54,7 +54,7 @@ function faults(source) {
 // Each breaks the script in one place; the grammar must notice.
 const kBreakages = [
   ["the script block's closing brace dropped", (script) => script.replace(/\}\s*$/, "\n")],
-  ["a closing parenthesis dropped", (script) => script.replace("($lines.Count -eq 0)", "($lines.Count -eq 0")],
+  ["a closing parenthesis dropped", (script) => script.replace("($results.Count -eq 0)", "($results.Count -eq 0")],
   ["a string left open", (script) => script.replace("\"`t\", 2", "\"`t, 2")],
 ];
 

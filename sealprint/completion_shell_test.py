@@ -1,25 +1,40 @@
 #!/usr/bin/env python3
-"""Tab completion of sealprint in real interactive bash, zsh and fish.
+"""Tab completion of sealprint in real interactive bash, zsh and fish, and in PowerShell.
 
-Each shell runs in a detached tmux session on a private socket, with a clean
-start-up and sealprint first on PATH. Keys are typed into the pane and the
-screen is read back. With a folder of programs, the scripts are loaded as the
-completion help says; with --installed, the shells find the installed files in
-the folders given. bash runs twice: as it is and without compopt, as bash 3.2.
+Each of bash, zsh and fish runs in a detached tmux session on a private socket, with a clean
+start-up and sealprint first on PATH. Keys are typed into the pane and the screen is read back,
+then the completed line is run: each file holds its own path, so its digest tells which file a
+line names. A wait gives up as soon as the screen stops changing. With a folder of programs, the scripts are
+loaded as the completion help says; with --installed, the shells find the installed files in the
+folders given. bash runs as it is, with bash-completion (which turns extglob on) and without
+compopt, as bash 3.2; each bash named in SEALPRINT_TEST_BASH (paths, separated by ":") runs
+every bash case too. PowerShell (SEALPRINT_TEST_POWERSHELL, else the copy that scripts/test.sh
+installs in tools/powershell, else pwsh on PATH) is asked through TabExpansion2, as its console's
+Tab key asks, and each completed line is run in it.
 
 usage: completion_shell_test.py (SEALPRINT_DIR | --installed BIN_DIR BASH_DIR ZSH_DIR FISH_DIR)
        [SHELL...]
 """
 
+import csv
 import hashlib
+import io
+import json
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+from dataclasses import dataclass
+from typing import Callable, NamedTuple
 
+# The longest wait for anything.
 TIMEOUT = 10.0
+# A wait for a case gives up once the screen has stayed the same this long: a shell answers a
+# Tab in milliseconds, so a screen that no longer changes holds its whole answer.
+SETTLE = 1.5
 PROMPT = "$"
 
 BASH_COMPLETION = "/usr/share/bash-completion/bash_completion"
@@ -33,85 +48,315 @@ FISH_PROMPT = (
     "function fish_prompt; echo -n '$ '; end; set -g fish_greeting;"
     " set -g fish_autosuggestion_enabled 0"
 )
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# Where scripts/test.sh installs the pinned PowerShell.
+INSTALLED_POWERSHELL = os.path.join(REPOSITORY, "tools", "powershell", "pwsh")
 
 
-def load_installed_bash(folder, with_compopt):
-    """bash-completion's loader finds the file when present; else it is sourced."""
-    if with_compopt and os.path.exists(BASH_COMPLETION) and folder.endswith(BASH_COMPLETION_FOLDER):
-        data = folder[: -len(BASH_COMPLETION_FOLDER)]
-        return f"XDG_DATA_DIRS={data}; source {BASH_COMPLETION}"
-    return f"source {folder}/sealprint"
+class Shell(NamedTuple):
+    name: str  # in the report and on the command line
+    family: str  # "bash", "bash3" (bash's cases too), "zsh" or "fish": whose expectations apply
+    program: str  # by name on PATH or by path
+    command: str
+    setup: str  # the prompt and the shell's options
+    load: str  # loads the script from the program's output
+    load_installed: Callable  # loads the installed file, given the folders
 
 
-# test name: (shell program, command line, prompt setup, loading the script's output,
-#             loading the installed file from its folders)
-SHELLS = {
-    "bash": (
-        "bash",
-        "bash --norc --noprofile",
-        "PS1='$ '",
-        LOAD_BASH,
-        lambda folders: load_installed_bash(folders["bash"], True),
-    ),
-    # As bash 3.2, which has no compopt.
-    "bash-without-compopt": (
-        "bash",
-        "bash --norc --noprofile",
-        "PS1='$ '; enable -n compopt",
-        LOAD_BASH,
-        lambda folders: load_installed_bash(folders["bash"], False),
-    ),
-    "zsh": (
-        "zsh",
-        "zsh -f",
-        "PS1='$ '",
-        "autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)",
-        lambda folders: f"fpath=({folders['zsh']} $fpath); autoload -Uz compinit && compinit -u -D",
-    ),
-    "fish": (
-        "fish",
-        "fish --no-config",
-        FISH_PROMPT,
-        "sealprint completion fish | source",
-        lambda folders: f"set -p fish_complete_path {folders['fish']}",
-    ),
-}
+def bash_version(program):
+    """bash's major version, or None when the program does not run."""
+    try:
+        result = subprocess.run([program, "-c", "echo ${BASH_VERSINFO[0]}"],
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        return int(result.stdout)
+    except (OSError, ValueError, subprocess.TimeoutExpired):
+        return None
 
-FILES = ("data.tar", "notes.txt", "my data.tar", "codes.txt", "-dash.tar", "line\nfeed.tar")
-FOLDERS = ("sub",)
-DIGEST = hashlib.sha256(b"x\n").hexdigest()  # every file holds "x\n"
 
-# typed text, expected cursor line after Tab
-LINE_CASES = [
-    ("sealprint --so", "sealprint --sorted"),
-    ("sealprint da", "sealprint data.tar"),
-    ("sealprint my", "sealprint my\\ data.tar"),
-    ("sealprint su", "sealprint sub/"),
-    ("sealprint completion ba", "sealprint completion bash"),
-    ("sealprint com", "sealprint completion"),
-    ("sealprint -e da", "sealprint -e data.tar"),
-    ("sealprint -e my", "sealprint -e my\\ data.tar"),
-    ("sealprint data.tar --so", "sealprint data.tar --sorted"),
+def bash_shells(program, suffix, notes):
+    """bash as it is and with bash-completion; a bash 4 or later also without compopt."""
+    command = f"{program} --norc --noprofile"
+    source_file = lambda folders: f"source {folders['bash']}/sealprint"
+    version = bash_version(program) if shutil.which(program) else None
+    # bash 3.2 has no COMP_TYPE, so it cannot tell a listing from menu completion: "bash3" cases.
+    family = "bash3" if version is not None and version < 4 else "bash"
+    shells = [Shell("bash" + suffix, family, program, command, "PS1='$ '", LOAD_BASH, source_file)]
+    if version is not None and version >= 4:
+        if os.path.exists(BASH_COMPLETION):
+
+            def through_loader(folders):
+                # bash-completion's loader finds the file when it lies in its folder.
+                folder = folders["bash"]
+                if folder.endswith(BASH_COMPLETION_FOLDER):
+                    return f"XDG_DATA_DIRS={folder[: -len(BASH_COMPLETION_FOLDER)]}"
+                return source_file(folders)
+
+            shells.append(Shell("bash-completion" + suffix, "bash", program, command,
+                                f"PS1='$ '; source {BASH_COMPLETION}", LOAD_BASH, through_loader))
+        else:
+            notes.append(f"bash-completion: not found at {BASH_COMPLETION}, bash runs without it")
+        if not suffix:
+            shells.append(Shell("bash-without-compopt" + suffix, "bash", program, command,
+                                "PS1='$ '; enable -n compopt", LOAD_BASH, source_file))
+    return shells
+
+
+def all_shells(notes):
+    extra = [path for path in os.environ.get("SEALPRINT_TEST_BASH", "").split(":") if path]
+    shells = bash_shells("bash", "", notes)
+    for program in extra:
+        shells += bash_shells(program, f"@{program}", notes)
+    return shells + [
+        Shell("zsh", "zsh", "zsh", "zsh -f", "PS1='$ '; bindkey -e",
+              "autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)",
+              lambda folders: f"fpath=({folders['zsh']} $fpath);"
+              " autoload -Uz compinit && compinit -u -D"),
+        Shell("fish", "fish", "fish", "fish --no-config", FISH_PROMPT,
+              "sealprint completion fish | source",
+              lambda folders: f"set -p fish_complete_path {folders['fish']}"),
+    ]
+
+
+# Every file holds its own path, so that a digest tells which file was read. Names collide:
+# "my data.tar" beside "my.tar" and "data.tar" (a blank left unquoted hashes another file),
+# "user@host.tar" beside "userhost.tar", the folder "sub" beside the file "x:sub".
+FILES = (
+    "data.tar", "notes.txt", "my data.tar", "my.tar", "codes.txt", "-dash.tar", "line\nfeed.tar",
+    "user@host.tar", "userhost.tar", "tab\there.tar", "x:sub", "C++(notes).txt", "C+notes.txt",
+    "x1.tar",
+    'q"x.tar', "a,b.tar", "$HOME.tar", "reserved/__complete", "reserved/completion",
+)
+FOLDERS = ("sub", "zsh", "reserved")
+# Below the home folder: "~/" and the name.
+HOME_FILES = ("my data.tar", "my.tar", "line\nhome.tar")
+
+
+def digest(path):
+    """The digest of a fixture file: path as FILES has it, or ~/NAME."""
+    return hashlib.sha256(path.encode() + b"\n").hexdigest()
+
+
+class Listed:
+    """A list value's word (-e's): read as comma-separated fields with quotes, it holds these
+    names, after the prefix (as "--exclude=")."""
+
+    def __init__(self, *names, prefix=""):
+        self.names = list(names)
+        self.prefix = prefix
+
+    def __repr__(self):
+        return f"{self.prefix}{self.names}"
+
+
+# How a case checks the completed line by running it (or what the screen shows).
+class Digest(NamedTuple):
+    """Enter runs the line, which prints the digest of this file (below the case's folder)."""
+    path: str
+
+
+class Writes(NamedTuple):
+    """Enter runs the line, which writes the digest of the file `path` into the file `into`."""
+    into: str
+    path: str
+
+
+class Words(NamedTuple):
+    """The line's words as the shell passes them to a program; a Listed entry is a list value
+    that the program must also accept."""
+    words: tuple
+
+
+class Shows(NamedTuple):
+    """The text is on the screen after the keys; nothing is run."""
+    text: str
+
+
+class NoFile(NamedTuple):
+    """After the keys, no file of this name exists in the case's folder: nothing was run."""
+    name: str
+
+
+# A case's line for a shell that leaves the case out.
+NOT_HERE = object()
+
+
+@dataclass(frozen=True)
+class Case:
+    typed: str
+    # The cursor line after the keys: one text for bash, zsh and fish, or a dict of texts by
+    # shell name or family ("bash", "zsh", "fish", "powershell"), "*" for bash, zsh and fish.
+    # A shell without a text leaves the case out; a text None checks only the run.
+    line: object
+    run: object = None
+    keys: tuple = ("Tab",)
+    folder: str = ""  # below the fixture folder: where the line is typed
+    setup: str = ""  # a command run before the case (tmux shells)
+    undo: str = ""  # and one run after it
+
+
+# A case's line for a shell that leaves the case out.
+NOT_HERE = object()
+
+CASES = [
+    Case("sealprint --so", {"*": "sealprint --sorted", "powershell": "sealprint --sorted"},
+         Words(("sealprint", "--sorted"))),
+    Case("sealprint da", {"*": "sealprint data.tar", "powershell": "sealprint data.tar"},
+         Digest("data.tar")),
+    Case("sealprint my\\ ", "sealprint my\\ data.tar", Digest("my data.tar")),
+    Case("sealprint 'my ", {"powershell": "sealprint 'my data.tar'"}, Digest("my data.tar")),
+    Case("sealprint my.", {"*": "sealprint my.tar", "powershell": "sealprint my.tar"},
+         Digest("my.tar")),
+    Case("sealprint \"my ", {"*": 'sealprint "my data.tar"', "powershell": None},
+         Digest("my data.tar")),
+    Case("sealprint su", "sealprint sub/", Words(("sealprint", "sub/"))),
+    # No space after a folder: the next letters and Tab go on inside it.
+    Case("sealprint rese", "sealprint reserved/completion", Digest("reserved/completion"),
+         keys=("Tab", "c", "Tab")),
+    # In an open quote readline closes the quote after the folder; the next Tab reads on.
+    Case("sealprint 'rese", {"bash": "sealprint 'reserved/'completion"},
+         Digest("reserved/completion"), keys=("Tab", "c", "Tab")),
+    Case("sealprint completion ba",
+         {"*": "sealprint completion bash", "powershell": "sealprint completion bash"},
+         Words(("sealprint", "completion", "bash"))),
+    # Only file names are file names: not the shell beside a folder of its name.
+    Case("sealprint completion z",
+         {"*": "sealprint completion zsh", "powershell": "sealprint completion zsh"},
+         Words(("sealprint", "completion", "zsh"))),
+    Case("sealprint com", {"*": "sealprint completion", "powershell": "sealprint completion"},
+         Words(("sealprint", "completion"))),
+    Case("sealprint -e da", {"*": "sealprint -e data.tar", "powershell": "sealprint -e data.tar"},
+         Words(("sealprint", "-e", Listed("data.tar")))),
+    Case("sealprint -e my\\ ", "sealprint -e my\\ data.tar",
+         Words(("sealprint", "-e", Listed("my data.tar")))),
+    Case("sealprint -e 'my ", {"powershell": "sealprint -e 'my data.tar'"},
+         Words(("sealprint", "-e", Listed("my data.tar")))),
+    Case("sealprint data.tar --so",
+         {"*": "sealprint data.tar --sorted", "powershell": "sealprint data.tar --sorted"},
+         Digest("data.tar")),
     # Characters of several bytes before the cursor.
-    ("sealprint été.tar --so", "sealprint été.tar --sorted"),
+    Case("sealprint été.tar --so", "sealprint été.tar --sorted",
+         Words(("sealprint", "été.tar", "--sorted"))),
     # Quoted words reach the program without their quotes.
-    ("sealprint '-e' da", "sealprint '-e' data.tar"),
-    ("sealprint 'comp", "sealprint 'completion'"),
-    ("sealprint \"my", 'sealprint "my data.tar"'),
+    Case("sealprint '-e' da", {"*": "sealprint '-e' data.tar", "powershell": None},
+         Words(("sealprint", "-e", Listed("data.tar")))),
+    Case("sealprint 'comp", {"*": "sealprint 'completion'", "powershell": None},
+         Words(("sealprint", "completion"))),
     # A value joined by "=" is a file name too.
-    ("sealprint --exclude=co", "sealprint --exclude=codes.txt"),
-    ("sealprint data.tar --exclude=su", "sealprint data.tar --exclude=sub/"),
+    Case("sealprint --exclude=co",
+         {"*": "sealprint --exclude=codes.txt", "powershell": "sealprint --exclude=codes.txt"},
+         Words(("sealprint", Listed("codes.txt", prefix="--exclude=")))),
+    Case("sealprint data.tar --exclude=su", "sealprint data.tar --exclude=sub/",
+         Words(("sealprint", "data.tar", Listed("sub/", prefix="--exclude=")))),
     # A file whose name begins with "-" where a file is wanted.
-    ("sealprint -e -da", "sealprint -e -dash.tar"),
-    ("sealprint -- -da", "sealprint -- -dash.tar"),
+    Case("sealprint -e -da", {"*": "sealprint -e -dash.tar", "powershell": None},
+         Words(("sealprint", "-e", Listed("-dash.tar")))),
+    # (PowerShell 7.6 asks no completer for a word beginning with "-" after "--".)
+    Case("sealprint -- -da", "sealprint -- -dash.tar", Digest("-dash.tar")),
+    # The one file whose name holds a line feed is the whole completion, however it is quoted.
+    Case("sealprint lin", {"*": None, "powershell": None}, Digest("line\nfeed.tar")),
+    # Two Tabs list the ambiguous candidates with their descriptions.
+    Case("sealprint --", {"*": None, "powershell": None, "bash3": NOT_HERE},
+         Shows("Sort entries before calculating checksum"), keys=("Tab", "Tab")),
+    # bash 3.2 lists the names alone: without COMP_TYPE a listing looks like menu completion.
+    Case("sealprint --", {"bash3": None}, Shows("--sorted"), keys=("Tab", "Tab")),
+    # A word break of bash's inside a name: "@" (hostname completion) and ":".
+    Case("sealprint user@h", {"*": "sealprint user@host.tar", "powershell": None},
+         Digest("user@host.tar")),
+    Case("sealprint -e user@h", {"*": "sealprint -e user@host.tar", "powershell": None},
+         Words(("sealprint", "-e", Listed("user@host.tar")))),
+    Case("sealprint --exclude=user@h",
+         {"*": "sealprint --exclude=user@host.tar", "powershell": None},
+         Words(("sealprint", Listed("user@host.tar", prefix="--exclude=")))),
+    Case("sealprint x:s", {"*": "sealprint x:sub", "powershell": None}, Digest("x:sub")),
+    # Pattern characters are text, whatever the shell's options.
+    Case("sealprint 'C++(notes)", {"*": "sealprint 'C++(notes).txt'", "powershell": None},
+         Digest("C++(notes).txt")),
+    Case("sealprint 'C++(n", {"*": "sealprint 'C++(notes).txt'", "powershell": None},
+         Digest("C++(notes).txt")),
+    Case("sealprint '@(x1|zz)", "sealprint '@(x1|zz)"),
+    # Nothing typed is run: not in "~" words, not in quotes.
+    Case("sealprint '~/${a[$(touch PWN)]}/x", "sealprint '~/${a[$(touch PWN)]}/x", NoFile("PWN")),
+    Case('sealprint "$(touch PWN)', {"powershell": None}, NoFile("PWN")),
+    Case("sealprint ~/my\\ ", None, Digest("~/my data.tar")),
+    Case("sealprint \\$H", "sealprint \\$HOME.tar", Digest("$HOME.tar")),
+    Case("sealprint '$H", {"powershell": "sealprint '$HOME.tar'"}, Digest("$HOME.tar")),
+    # A list value's name in the form the option reads back as that one name.
+    Case("sealprint -e q", {"*": None, "powershell": None},
+         Words(("sealprint", "-e", Listed('q"x.tar')))),
+    Case("sealprint -e a", {"*": None, "powershell": None},
+         Words(("sealprint", "-e", Listed("a,b.tar")))),
+    Case("sealprint --exclude=q", {"*": None, "powershell": None},
+         Words(("sealprint", Listed('q"x.tar', prefix="--exclude=")))),
+    Case("sealprint -e data.tar,my\\ ", None,
+         Words(("sealprint", "-e", Listed("data.tar", "my data.tar")))),
+    # A tab in a name; fish would take the rest for a description, and so offers nothing.
+    Case("sealprint tab", {"*": None, "fish": NOT_HERE, "powershell": None},
+         Digest("tab\there.tar")),
+    Case("sealprint tab", {"fish": "sealprint tab"}),
+    # Where a file is wanted, the name is not a list value.
+    Case("sealprint q", {"*": None, "powershell": None}, Digest('q"x.tar')),
+    Case("sealprint a", {"*": None, "powershell": "sealprint 'a,b.tar'"}, Digest("a,b.tar")),
+    # Names that the program would read as its own words. fish offers "./NAME" only for a word
+    # beginning with ".", and so gets the name below the working folder's path.
+    Case("sealprint __c", {"*": "sealprint ./__complete", "fish": None,
+                           "powershell": "sealprint ./__complete"},
+         Digest("__complete"), folder="reserved"),
+    Case("sealprint ./__c", {"*": "sealprint ./__complete", "powershell": "sealprint ./__complete"},
+         Digest("__complete"), folder="reserved"),
+    # Words that are no arguments: a redirection, an ANSI-C quoted option.
+    Case("sealprint > out da",
+         {"*": "sealprint > out data.tar", "powershell": "sealprint > out data.tar"},
+         Writes("out", "data.tar")),
+    # A target joined to its operator; a descriptor joined to another takes no target.
+    Case("sealprint 2>err da",
+         {"*": "sealprint 2>err data.tar", "powershell": "sealprint 2>err data.tar"},
+         Digest("data.tar")),
+    Case("sealprint 2>&1 da",
+         {"*": "sealprint 2>&1 data.tar", "powershell": "sealprint 2>&1 data.tar"},
+         Digest("data.tar")),
+    Case("sealprint $'-e' da", {"bash": "sealprint $'-e' data.tar", "zsh": "sealprint $'-e' data.tar"},
+         Words(("sealprint", "-e", Listed("data.tar")))),
+    # However Tab is bound, no description reaches the line: menu completion inserts the first
+    # candidate, insert-completions (M-*) all of them, show-all-if-ambiguous lists them.
+    Case("sealprint --", {"bash": "sealprint --exclude"}, setup="bind 'TAB: menu-complete'",
+         undo="bind 'TAB: complete'"),
+    Case("sealprint --", {"bash": "sealprint --exclude --help --sorted"}, keys=("M-*",)),
+    Case("sealprint --", {"bash": "sealprint --", "bash3": NOT_HERE},
+         Shows("Sort entries before calculating checksum"),
+         setup="bind 'set show-all-if-ambiguous on'", undo="bind 'set show-all-if-ambiguous off'"),
+    # Text of several bytes before the cursor and text after it: bash 3.2 counts COMP_POINT in
+    # bytes. Left of "--sorted" nothing is to be completed; "--so" gets its word.
+    Case("sealprint été.tar --sorted", {"bash": "sealprint été.tar --sorted"},
+         keys=("Left",) * 7 + ("Tab",)),
+    Case("sealprint été.tar --so data.tar",
+         # bash 4 and later hand over only the line up to the cursor: without compopt the
+         # program cannot know that text follows, and ends the word with a space of its own.
+         {"bash": "sealprint été.tar --sorted data.tar",
+          "bash-without-compopt": "sealprint été.tar --sorted  data.tar"},
+         keys=("Left",) * 9 + ("Tab",)),
+    # Empty arrays are unset before bash 4.4: set -u must not end the completion.
+    Case("sealprint da", {"bash": "sealprint data.tar"}, Digest("data.tar"), setup="set -u",
+         undo="set +u"),
+    Case("sealprint nothing", {"bash": "sealprint nothing"}, setup="set -u", undo="set +u"),
+    # Completion does the same in the middle of a longer command line.
+    Case("echo x; sealprint my\\ ", {"bash": "echo x; sealprint my\\ data.tar"}),
+    # A name with a line feed below the home folder.
+    Case("sealprint ~/lin", None, Digest("~/line\nhome.tar")),
 ]
 
-# Typed, completed with Tab and run: the one file whose name holds a line feed must be the
-# whole completion, so that the program prints its digest.
-RUN_CASE = "sealprint lin"
 
-# Two Tabs list the ambiguous candidates; their descriptions must show.
-LISTING_CASE = ("sealprint --", "Sort entries before calculating checksum")
+class Screen(NamedTuple):
+    lines: tuple
+    x: int
+    y: int
+
+    @property
+    def text(self):
+        return "\n".join(line.rstrip() for line in self.lines).rstrip()
+
+    @property
+    def cursor_line(self):
+        return self.lines[self.y].rstrip() if self.y < len(self.lines) else ""
 
 
 class Pane:
@@ -131,12 +376,12 @@ class Pane:
         return result.stdout
 
     def screen(self):
-        return self.tmux("capture-pane", "-p", "-t", "test").split("\n")
-
-    def cursor_line(self):
-        row = int(self.tmux("display-message", "-p", "-t", "test", "#{cursor_y}"))
-        lines = self.screen()
-        return lines[row].rstrip() if row < len(lines) else ""
+        # One tmux call, so that the cursor and the text belong together.
+        output = self.tmux("display-message", "-p", "-t", "test", "#{cursor_x} #{cursor_y}", ";",
+                           "capture-pane", "-p", "-t", "test")
+        cursor, _, text = output.partition("\n")
+        x, y = map(int, cursor.split())
+        return Screen(tuple(text.split("\n")), x, y)
 
     def type(self, text):
         self.tmux("send-keys", "-t", "test", "-l", text)
@@ -144,28 +389,85 @@ class Pane:
     def press(self, *keys):
         self.tmux("send-keys", "-t", "test", *keys)
 
-    def wait_for(self, what, condition):
-        deadline = time.monotonic() + TIMEOUT
-        while time.monotonic() < deadline:
-            if condition():
-                return
+    def wait_for(self, what, condition, settle=SETTLE):
+        """Waits until condition(screen) holds. Gives up once the screen has stayed the same for
+        `settle` seconds (None: never), and after TIMEOUT in any case."""
+        start = changed = time.monotonic()
+        last = None
+        while True:
+            screen = self.screen()
+            if condition(screen):
+                return screen
+            now = time.monotonic()
+            if screen != last:
+                last, changed = screen, now
+            elif settle is not None and now - changed >= settle:
+                reason = f"the screen stopped changing for {settle} s"
+                break
+            if now - start >= TIMEOUT:
+                reason = f"timed out after {TIMEOUT} s"
+                break
             time.sleep(0.05)
-        screen = "\n".join(self.screen()).rstrip()
-        raise AssertionError(f"timed out waiting for {what}; screen:\n{screen}")
+        raise AssertionError(f"{reason} without {what}; screen:\n{screen.text}")
+
+    def quiet(self):
+        """The screen once it has stayed the same for SETTLE seconds."""
+        start = changed = time.monotonic()
+        last = self.screen()
+        while time.monotonic() - changed < SETTLE:
+            if time.monotonic() - start >= TIMEOUT:
+                raise AssertionError(f"the screen kept changing for {TIMEOUT} s:\n{last.text}")
+            time.sleep(0.05)
+            screen = self.screen()
+            if screen != last:
+                last, changed = screen, time.monotonic()
+        return last
 
     def wait_for_prompt(self):
-        self.wait_for("an empty prompt", lambda: self.cursor_line() == PROMPT)
+        # No case: a shell may be slow to come back from one (fish from Ctrl-C under load).
+        self.wait_for("an empty prompt", lambda screen: screen.cursor_line == PROMPT, settle=None)
+
+    def cancel(self):
+        """Throws the line away and clears the screen. Ctrl-C can reach a shell while a completion
+        still runs, which it then stops instead of the line, so it is sent again if need be."""
+        for _ in range(3):
+            self.press("C-c")
+            self.press("C-l")
+            try:
+                self.wait_for("an empty prompt", lambda screen: screen.cursor_line == PROMPT)
+                return
+            except AssertionError:
+                pass
+        self.wait_for_prompt()
+
+    def run(self, command):
+        """Runs a command and clears the screen after it."""
+        self.type(command)
+        self.press("Enter")
+        self.press("C-l")
+        self.wait_for_prompt()
 
 
 # A UTF-8 locale that the system has: macOS has no C.UTF-8, Debian has no en_US.UTF-8 by default.
 UTF8_LOCALE = "en_US.UTF-8" if sys.platform == "darwin" else "C.UTF-8"
 
 
-def check_shell(shell, tool_dir, folders, work):
-    _, command, prompt_setup, from_output, from_file = SHELLS[shell]
-    setup = prompt_setup + "; " + (from_file(folders) if folders else from_output)
+def make_fixture(work):
+    """The fixture folder and the home folder, with their files."""
+    root = os.path.join(work, "files")
     home = os.path.join(work, "home")
-    os.makedirs(home, exist_ok=True)
+    for folder in (home, *(os.path.join(root, name) for name in FOLDERS)):
+        os.makedirs(folder, exist_ok=True)
+    for path in FILES:
+        with open(os.path.join(root, path), "w") as file:
+            file.write(path + "\n")
+    for name in HOME_FILES:
+        with open(os.path.join(home, name), "w") as file:
+            file.write(f"~/{name}\n")
+    return root, home
+
+
+def environment(tool_dir, home):
     env = {key: value for key, value in os.environ.items() if not key.startswith("TMUX")}
     env.update(
         PATH=tool_dir + os.pathsep + env.get("PATH", "/usr/bin:/bin"),
@@ -178,57 +480,298 @@ def check_shell(shell, tool_dir, folders, work):
         TERM="xterm-256color",
         LANG=UTF8_LOCALE,
     )
-    folder = os.path.join(work, "files")
-    os.makedirs(folder, exist_ok=True)
-    for name in FOLDERS:
-        os.makedirs(os.path.join(folder, name), exist_ok=True)
-    for name in FILES:
-        with open(os.path.join(folder, name), "w") as file:
-            file.write("x\n")
+    return env
 
+
+
+def expected_line(case, shell_name, family):
+    """The case's line for the shell, None for the run alone, NOT_HERE to leave it out."""
+    line = case.line
+    if not isinstance(line, dict):
+        return NOT_HERE if family == "powershell" else line
+    families = (family, "bash") if family == "bash3" else (family,)
+    for key in (shell_name, *families, "*" if family != "powershell" else None):
+        if key in line:
+            return line[key]
+    return NOT_HERE
+
+
+class Place(NamedTuple):
+    """Where a case runs: its folder, the home folder, the program and its environment."""
+    folder: str
+    home: str
+    case_folder: str
+    program: str
+    env: dict
+
+
+def fixture_digest(place, path):
+    return digest(path if path.startswith("~/") else os.path.normpath(
+        os.path.join(place.case_folder, path)))
+
+
+def read_list(text):
+    """A list value's names as the program reads them: the first record of comma-separated
+    fields with quotes; None when it is not one record."""
+    try:
+        records = list(csv.reader(io.StringIO(text, newline=""), strict=True))
+    except csv.Error:
+        return None
+    return records[0] if len(records) == 1 else None
+
+
+def words_fault(expected, words, place):
+    """What is wrong with the words that the line passes, or None."""
+    if len(words) != len(expected):
+        return f"the words are {words!r}"
+    for want, word in zip(expected, words):
+        if isinstance(want, Listed):
+            if not word.startswith(want.prefix) or read_list(word[len(want.prefix):]) != want.names:
+                return f"the words are {words!r}: {word!r} is not the list {want!r}"
+        elif want != word:
+            return f"the words are {words!r}"
+    if any(isinstance(want, Listed) for want in expected):
+        result = subprocess.run([place.program, *words[1:]], cwd=place.folder, env=place.env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=TIMEOUT)
+        if "invalid argument" in result.stderr:
+            return f"sealprint refuses the words {words!r}: {result.stderr.splitlines()[0]}"
+    return None
+
+
+# Put before the completed line, it prints each word that a program gets as <word>.
+PRINT_WORDS = "printf '<%s>\\n' "
+
+
+def printed_words(screen):
+    """The words that PRINT_WORDS printed, once the prompt is back; else None."""
+    lines = [line.rstrip() for line in screen.lines]
+    starts = [row for row, line in enumerate(lines) if line.startswith("<sealprint>")]
+    if not starts or PROMPT not in lines[starts[-1]:]:
+        return None
+    block = lines[starts[-1]: lines.index(PROMPT, starts[-1])]
+    return re.findall(r"<(.*?)>\n", "\n".join(block) + "\n", re.S)
+
+
+def check_run(run, pane, place):
+    """Runs the completed line on the pane (or reads the screen) as the case's run says."""
+    if isinstance(run, Digest):
+        pane.press("Enter")
+        pane.wait_for(f"the digest of {run.path!r}",
+                      lambda screen: fixture_digest(place, run.path) in screen.text)
+    elif isinstance(run, Writes):
+        pane.press("Enter")
+        into = os.path.join(place.folder, run.into)
+
+        def written(_):
+            try:
+                with open(into) as file:
+                    return fixture_digest(place, run.path) in file.read()
+            except OSError:
+                return False
+
+        pane.wait_for(f"the digest of {run.path!r} in {run.into!r}", written)
+        os.remove(into)
+    elif isinstance(run, Words):
+        pane.press("C-a")
+        pane.type(PRINT_WORDS)
+        pane.press("Enter")
+        screen = pane.wait_for("the words", lambda screen: printed_words(screen) is not None)
+        fault = words_fault(run.words, printed_words(screen), place)
+        if fault:
+            raise AssertionError(fault)
+    elif isinstance(run, Shows):
+        pane.wait_for(repr(run.text), lambda screen: run.text in screen.text)
+    elif isinstance(run, NoFile):
+        if os.path.lexists(os.path.join(place.folder, run.name)):
+            raise AssertionError(f"{run.name!r} was created: the typed text was run")
+
+
+def describe(case, line):
+    keys = " ".join(case.keys)
+    text = f"{case.typed!r} + {keys}"
+    if line is not None:
+        text += f" -> {line!r}"
+    if case.run is not None:
+        text += f", {case.run}"
+    if case.folder:
+        text += f" (in {case.folder}/)"
+    return text
+
+
+def check_shell(shell, tool_dir, folders, work):
+    setup = shell.setup + "; " + (shell.load_installed(folders) if folders else shell.load)
+    root, home = make_fixture(work)
+    env = environment(tool_dir, home)
     pane = Pane(os.path.join(work, "tmux.socket"), env)
-    pane.tmux("new-session", "-d", "-s", "test", "-x", "160", "-y", "40", "-c", folder, command)
-    source = " (installed)" if folders else ""
+    pane.tmux("new-session", "-d", "-s", "test", "-x", "160", "-y", "40", "-c", root,
+              shell.command)
+    label = shell.name + (" (installed)" if folders else "")
+    program = os.path.join(tool_dir, "sealprint")
     failures = []
-
-    def check(what, condition_what, condition):
-        try:
-            pane.wait_for(condition_what, condition)
-            print(f"ok   {shell}{source}: {what}")
-        except AssertionError as error:
-            failures.append(f"{shell}{source}: {what}: {error}")
-
     try:
         pane.type(setup + "; echo RE''ADY")
         pane.press("Enter")
-        pane.wait_for("the script to load", lambda: "READY" in pane.screen())
+        # Loading is no case: it may take its time.
+        pane.wait_for("the script to load", lambda screen: "READY" in screen.lines, settle=None)
         pane.press("C-l")
         pane.wait_for_prompt()
 
-        for typed, expected in LINE_CASES:
-            pane.type(typed)
-            pane.press("Tab")
-            check(f"{typed!r} + Tab -> {expected!r}", repr(expected),
-                  lambda: pane.cursor_line() == f"{PROMPT} {expected}")
-            pane.press("C-c")
-            pane.wait_for_prompt()
-
-        pane.type(RUN_CASE)
-        pane.press("Tab")
-        pane.press("Enter")
-        check(f"{RUN_CASE!r} + Tab, run: the digest of the file with a line feed in its name",
-              "the digest", lambda: DIGEST in pane.screen())
-        pane.press("C-l")
-        pane.wait_for_prompt()
-
-        typed, description = LISTING_CASE
-        pane.type(typed)
-        pane.press("Tab")
-        pane.press("Tab")
-        check(f"{typed!r} + Tab Tab lists the descriptions", repr(description),
-              lambda: description in "\n".join(pane.screen()))
+        here = root
+        for case in CASES:
+            line = expected_line(case, shell.name, shell.family)
+            if line is NOT_HERE:
+                continue
+            place = Place(os.path.join(root, case.folder), home, case.folder, program, env)
+            if place.folder != here:
+                pane.run(f"cd '{place.folder}'")
+                here = place.folder
+            if case.setup:
+                pane.run(case.setup)
+            what = describe(case, line)
+            try:
+                pane.type(case.typed)
+                pane.press(*case.keys)
+                if line == case.typed or (line is None and isinstance(case.run, NoFile)):
+                    # Nothing to wait for: the answer is in once the screen is still.
+                    screen = pane.quiet()
+                    # The cursor too, when the keys leave it at the end: a blank added after
+                    # the word would not show.
+                    at_end = all(key == "Tab" for key in case.keys)
+                    if line is not None and (screen.cursor_line != f"{PROMPT} {line}" or (
+                            at_end and screen.x != len(f"{PROMPT} {line}"))):
+                        raise AssertionError(f"the line is {screen.cursor_line!r}, the cursor in"
+                                             f" column {screen.x}")
+                elif line is not None:
+                    pane.wait_for(repr(line),
+                                  lambda screen: screen.cursor_line == f"{PROMPT} {line}")
+                if case.run is not None:
+                    check_run(case.run, pane, place)
+                print(f"ok   {label}: {what}")
+            except AssertionError as error:
+                failures.append(f"{label}: {what}: {error}")
+            pane.cancel()
+            if case.undo:
+                pane.run(case.undo)
     finally:
         pane.tmux("kill-server")
+    return failures
+
+
+# Asks TabExpansion2 for each case, as the console's Tab key does, takes the first candidate
+# into the line as Tab does, and runs that line (after the printf prefix for Words). Reads the
+# cases from the JSON file in its first argument; writes the results as JSON.
+POWERSHELL_DRIVER = r"""
+$cases = @(Get-Content -Raw -LiteralPath $args[0] | ConvertFrom-Json)
+sealprint completion powershell | Out-String | Invoke-Expression
+$results = foreach ($case in $cases) {
+    Set-Location -LiteralPath $case.folder
+    $typed = $case.typed
+    $completion = TabExpansion2 -inputScript $typed -cursorColumn $typed.Length
+    $found = @($completion.CompletionMatches)
+    $line = $null
+    $output = $null
+    if ($found.Count -gt 0) {
+        $line = $typed.Substring(0, $completion.ReplacementIndex) + $found[0].CompletionText +
+            $typed.Substring($completion.ReplacementIndex + $completion.ReplacementLength)
+        if ($case.run) {
+            try {
+                $output = Invoke-Expression ($case.prefix + $line) 2>&1 | Out-String
+            } catch {
+                $output = "$_"
+            }
+        }
+    }
+    [pscustomobject]@{
+        line = $line
+        output = $output
+        candidates = @($found | ForEach-Object { "$($_.CompletionText)`t$($_.ToolTip)" })
+    }
+}
+[pscustomobject]@{ version = $PSVersionTable.PSVersion.ToString(); results = @($results) } |
+    ConvertTo-Json -Depth 4 -Compress
+"""
+
+
+def powershell_program():
+    """The PowerShell that the cases run in, or None."""
+    return (os.environ.get("SEALPRINT_TEST_POWERSHELL")
+            or (INSTALLED_POWERSHELL if os.access(INSTALLED_POWERSHELL, os.X_OK) else None)
+            or shutil.which("pwsh"))
+
+
+def powershell_fault(case, line, result, place):
+    """What is wrong with PowerShell's answer to the case, or None."""
+    if line is not None and result["line"] != line:
+        return f"the line is {result['line']!r}; the candidates: {result['candidates']!r}"
+    run, output = case.run, result["output"] or ""
+    if isinstance(run, Shows):
+        if not any(run.text in candidate for candidate in result["candidates"]):
+            return f"no candidate shows {run.text!r}: {result['candidates']!r}"
+    elif isinstance(run, Digest):
+        if fixture_digest(place, run.path) not in output:
+            return f"running {result['line']!r} printed {output!r}"
+    elif isinstance(run, Writes):
+        into = os.path.join(place.folder, run.into)
+        try:
+            with open(into) as file:
+                written = file.read()
+            os.remove(into)
+        except OSError as error:
+            written = str(error)
+        if fixture_digest(place, run.path) not in written:
+            return f"running {result['line']!r} wrote {written!r}"
+    elif isinstance(run, Words):
+        return words_fault(run.words, re.findall(r"<(.*?)>\n", output, re.S), place)
+    elif isinstance(run, NoFile):
+        if os.path.lexists(os.path.join(place.folder, run.name)):
+            return f"{run.name!r} was created: the typed text was run"
+    return None
+
+
+def check_powershell(pwsh, tool_dir, work):
+    root, home = make_fixture(work)
+    env = environment(tool_dir, home)
+    env.update(POWERSHELL_TELEMETRY_OPTOUT="1", POWERSHELL_UPDATECHECK="Off")
+    program = os.path.join(tool_dir, "sealprint")
+    cases = []
+    for case in CASES:
+        line = expected_line(case, "powershell", "powershell")
+        if line is not NOT_HERE:
+            cases.append((case, line, Place(os.path.join(root, case.folder), home, case.folder,
+                                            program, env)))
+    requests = [{"typed": case.typed, "folder": place.folder,
+                 "run": isinstance(case.run, (Digest, Writes, Words)),
+                 "prefix": PRINT_WORDS if isinstance(case.run, Words) else ""}
+                for case, _, place in cases]
+    with open(os.path.join(work, "cases.json"), "w") as file:
+        json.dump(requests, file)
+    with open(os.path.join(work, "driver.ps1"), "w") as file:
+        file.write(POWERSHELL_DRIVER)
+    try:
+        completed = subprocess.run(
+            [pwsh, "-NoProfile", "-NonInteractive", "-File", os.path.join(work, "driver.ps1"),
+             os.path.join(work, "cases.json")],
+            cwd=root, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+            timeout=60)
+    except (OSError, subprocess.TimeoutExpired) as error:
+        return [f"powershell ({pwsh}): {error}"]
+    try:
+        answer = json.loads(completed.stdout)
+    except json.JSONDecodeError:
+        return [f"powershell ({pwsh}): no answer: {completed.stdout[-2000:]}"
+                f"{completed.stderr[-2000:]}"]
+    label = f"powershell {answer['version']}"
+    failures = []
+    for (case, line, place), result in zip(cases, answer["results"]):
+        what = f"{case.typed!r} + TabExpansion2" + (f" -> {line!r}" if line is not None else "")
+        if case.run is not None:
+            what += f", {case.run}"
+        fault = powershell_fault(case, line, result, place)
+        if fault:
+            failures.append(f"{label}: {what}: {fault}")
+        else:
+            print(f"ok   {label}: {what}")
     return failures
 
 
@@ -243,31 +786,52 @@ def main():
         tool_dir = os.path.abspath(arguments.pop(0))
     else:
         sys.exit("usage:" + __doc__.split("usage:", 1)[1].rstrip())
-    shells = arguments or list(SHELLS)
-    unknown = [shell for shell in shells if shell not in SHELLS]
-    if unknown:
-        sys.exit(f"FAIL: no test for {', '.join(unknown)}")
+    notes = []
+    shells = all_shells(notes)
+    # No file of the program's is installed for PowerShell: it is tested from the program alone.
+    with_powershell = folders is None and (not arguments or "powershell" in arguments)
+    # A name selects a test by its name, the shell's name before "@", or its family.
+    if arguments:
+        known = {"powershell"} | {name for shell in shells for name in
+                                  (shell.name, shell.name.split("@")[0], shell.family)}
+        unknown = [name for name in arguments if name not in known]
+        if unknown:
+            sys.exit(f"FAIL: no test for {', '.join(unknown)}")
+        shells = [shell for shell in shells if
+                  {shell.name, shell.name.split("@")[0], shell.family} & set(arguments)]
     if not os.access(os.path.join(tool_dir, "sealprint"), os.X_OK):
         sys.exit(f"FAIL: no sealprint program in {tool_dir}")
-    programs = ["tmux", *dict.fromkeys(SHELLS[shell][0] for shell in shells)]
+    programs = ["tmux", *dict.fromkeys(shell.program for shell in shells)]
     missing = [program for program in programs if shutil.which(program) is None]
     if "tmux" in missing:
         shells = []
-    missing_note = f"SKIPPED: {', '.join(missing)} not installed (scripts/test.sh installs them)"
 
     failures = []
     for shell in shells:
-        if SHELLS[shell][0] in missing:
+        if shell.program in missing:
             continue
-        with tempfile.TemporaryDirectory(prefix=f"sealprint-{shell}-") as work:
+        with tempfile.TemporaryDirectory(prefix="sealprint-shell-") as work:
             try:
                 failures += check_shell(shell, tool_dir, folders, work)
             except (AssertionError, RuntimeError) as error:
-                failures.append(f"{shell}: {error}")
+                failures.append(f"{shell.name}: {error}")
+    if with_powershell:
+        pwsh = powershell_program()
+        if pwsh is None:
+            notes.append("PowerShell: SKIPPED, no pwsh (scripts/test.sh installs it where dotnet"
+                         " is; or set SEALPRINT_TEST_POWERSHELL)")
+            # Asked for by name, it is what the run was for.
+            if "powershell" in arguments:
+                missing.append("pwsh")
+        else:
+            with tempfile.TemporaryDirectory(prefix="sealprint-powershell-") as work:
+                failures += check_powershell(pwsh, tool_dir, work)
     for failure in failures:
         print(f"FAIL {failure}")
+    for note in notes:
+        print(f"note: {note}")
     if missing:
-        print(missing_note)
+        print(f"SKIPPED: {', '.join(missing)} not installed (scripts/test.sh installs them)")
     # 77: ctest's SKIP_RETURN_CODE for this test and install_test.sh.
     sys.exit(1 if failures else 77 if missing else 0)
 

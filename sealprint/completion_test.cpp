@@ -1,13 +1,54 @@
 #include "completion.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "outcome.h"
 
 namespace {
+
+// A folder of names that collide, entered for each test, so that completion lists its files.
+class CompletionFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char folderTemplate[] = "/tmp/completion_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+    folder_ = folderTemplate;
+    previous_ = std::filesystem::current_path();
+    for (const char *name : {"data.tar", "my data.tar", "my.tar", "-dash.tar", "completion",
+                             "q\"x.tar", "a,b.tar", "user@host.tar", "x:sub", "C++(notes).txt",
+                             "line\nfeed.tar", "it's.tar", ".hidden", "cr\r\nlf.tar", "~tilde"}) {
+      std::ofstream(folder_ / name) << "x\n";
+    }
+    std::filesystem::create_directories(folder_ / "sub" / "deep");
+    std::ofstream(folder_ / "sub" / "inner.tar") << "x\n";
+    // A link to a folder is offered as a folder.
+    std::filesystem::create_directory_symlink("sub", folder_ / "tosub");
+    std::filesystem::current_path(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+
+private:
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
+};
+
+std::string shown(const std::vector<std::string> &words) {
+  std::string typed;
+  for (const std::string &word : words) {
+    typed += " [" + word + "]";
+  }
+  return typed;
+}
 
 struct RequestCase {
   std::vector<std::string> words;
@@ -18,86 +59,226 @@ const std::string kAllOptions = "--exclude\tExclude paths from checksum calculat
                                 "-e\tExclude paths from checksum calculation\n"
                                 "--help\thelp for sealprint\n"
                                 "-h\thelp for sealprint\n"
-                                "--sorted\tSort entries before calculating checksum\n"
-                                ":0\n";
+                                "--sorted\tSort entries before calculating checksum\n";
 const std::string kCompletionCandidate = "completion\twrite a shell-completion script\n";
-const std::string kFilesOnly = ":1\n";
-const std::string kNothing = ":0\n";
+// Every name of the folder but the hidden one, as a path: "./" before the ones the parser would
+// misread, names escaped for the answer's lines.
+const std::string kAllPaths = "./-dash.tar\nC++(notes).txt\na,b.tar\n./completion\n"
+                              "cr\\r\\nlf.tar\ndata.tar\nit's.tar\nline\\nfeed.tar\nmy data.tar\n"
+                              "my.tar\nq\"x.tar\nsub/\ntosub/\nuser@host.tar\nx:sub\n~tilde\n";
+const std::string kEnd = ":0\n";
 
-TEST(CompletionRequest, AnswersCandidatesAndDirective) {
+TEST_F(CompletionFolder, WordsFormAnswersTheWholeWord) {
   const RequestCase cases[] = {
-      {{}, kCompletionCandidate + kFilesOnly},
-      {{""}, kCompletionCandidate + kFilesOnly},
-      {{"co"}, kCompletionCandidate + kFilesOnly},
-      {{"da"}, kFilesOnly},
-      {{"-"}, kAllOptions},
-      {{"--so"}, "--sorted\tSort entries before calculating checksum\n:0\n"},
-      {{"--"},
-       "--exclude\tExclude paths from checksum calculation\n"
-       "--help\thelp for sealprint\n"
-       "--sorted\tSort entries before calculating checksum\n:0\n"},
-      {{"-e"}, "-e\tExclude paths from checksum calculation\n:0\n"},
-      {{"--sorted="}, kNothing},
-      {{"--help=t"}, kNothing},
-      // A joined value of --exclude is a path too, completed after the "=".
-      {{"--exclude="}, ":3\n"},
-      {{"data.tar", "--exclude=my=da"}, ":3\n"},
-      {{"--exclude", "--exclude=da"}, kFilesOnly},
-      {{"--exclud=da"}, kNothing},
-      {{"--nothing"}, kNothing},
-      // The value of --exclude is a path, whatever it looks like.
-      {{"-e", ""}, kFilesOnly},
-      {{"-e", "-"}, kFilesOnly},
-      {{"--exclude", "da"}, kFilesOnly},
-      {{"-he", ""}, kFilesOnly},
-      {{"-ea", ""}, kCompletionCandidate + kFilesOnly},
-      {{"-e=a", ""}, kCompletionCandidate + kFilesOnly},
-      {{"--exclude=a", ""}, kCompletionCandidate + kFilesOnly},
-      {{"-e", "x", "co"}, kCompletionCandidate + kFilesOnly},
-      {{"--sorted", ""}, kCompletionCandidate + kFilesOnly},
-      // A NUL byte names no option, so the e after it is never reached.
-      {{std::string("-\0e", 3), ""}, kCompletionCandidate + kFilesOnly},
+      {{}, kCompletionCandidate + kAllPaths + kEnd},
+      {{""}, kCompletionCandidate + kAllPaths + kEnd},
+      {{"co"}, kCompletionCandidate + "./completion\n" + kEnd},
+      {{"my"}, "my data.tar\nmy.tar\n" + kEnd},
+      {{"da"}, "data.tar\n" + kEnd},
+      {{"su"}, "sub/\n" + kEnd},
+      {{"sub/"}, "sub/deep/\nsub/inner.tar\n" + kEnd},
+      {{"./-"}, "./-dash.tar\n" + kEnd},
+      {{"."}, ".hidden\n" + kEnd},
+      {{"nothing/"}, kEnd},
+      // Pattern characters are no patterns.
+      {{"C++("}, "C++(notes).txt\n" + kEnd},
+      {{"*"}, kEnd},
+      {{"[d]"}, kEnd},
+      // A word beginning with "-" is an option, or a file the parser needs "./" for.
+      {{"-"}, kAllOptions + "./-dash.tar\n" + kEnd},
+      {{"--so"}, "--sorted\tSort entries before calculating checksum\n" + kEnd},
+      {{"-d"}, "./-dash.tar\n" + kEnd},
+      {{"--sorted="}, kEnd},
+      {{"--exclud=da"}, kEnd},
+      // A list value: the last field, CSV-quoted where the list reader needs it.
+      {{"-e", "q"}, "\"q\"\"x.tar\"\n" + kEnd},
+      {{"-e", "a"}, "\"a,b.tar\"\n" + kEnd},
+      {{"-e", "\"a"}, "\"a,b.tar\"\n" + kEnd},
+      {{"-e", "\"my d"}, "\"my data.tar\"\n" + kEnd},
+      {{"-e", "x,my"}, "x,my data.tar\nx,my.tar\n" + kEnd},
+      {{"-e", "\"x,y\",da"}, "\"x,y\",data.tar\n" + kEnd},
+      {{"-e", "li"}, "\"line\\nfeed.tar\"\n" + kEnd},
+      {{"-e", "su"}, "sub/\n" + kEnd},
+      {{"-e", "\"su"}, "\"sub/\n" + kEnd},
+      {{"-e", "-d"}, "-dash.tar\n" + kEnd},
+      {{"-e", "comp"}, "completion\n" + kEnd},
+      // No list value holds "\r\n", and a bare quote ends the reading.
+      {{"-e", "cr"}, kEnd},
+      {{"-e", "x\"y,da"}, kEnd},
+      {{"--exclude=q"}, "--exclude=\"q\"\"x.tar\"\n" + kEnd},
+      {{"--exclude=x,da"}, "--exclude=x,data.tar\n" + kEnd},
+      {{"-eda"}, "-edata.tar\n" + kEnd},
+      {{"-e=da"}, "-e=data.tar\n" + kEnd},
+      {{"-hda"}, kEnd},
+      // The value of --exclude, whatever it looks like.
+      {{"--exclude", "--exclude=da"}, kEnd},
+      {{"-e", "x", "da"}, "data.tar\n" + kEnd},
       // Only one path is taken; options may still follow it.
-      {{"data.tar", ""}, kNothing},
-      {{"data.tar", "--so"}, "--sorted\tSort entries before calculating checksum\n:0\n"},
-      // After "--" everything is a path and "completion" is an ordinary word.
-      {{"--", ""}, kFilesOnly},
-      {{"--", "-"}, kFilesOnly},
-      {{"--", "completion", ""}, kNothing},
+      {{"data.tar", ""}, kEnd},
+      {{"data.tar", "--so"}, "--sorted\tSort entries before calculating checksum\n" + kEnd},
+      // After "--" every word is a path, as the parser reads it.
+      {{"--", "-d"}, "-dash.tar\n" + kEnd},
+      {{"--", "com"}, "completion\n" + kEnd},
+      {{"--", "completion", ""}, kEnd},
+      // The completion command offers its shells, never files.
       {{"completion", ""},
-       "bash\tcompletion script for bash\n"
-       "zsh\tcompletion script for zsh\n"
-       "fish\tcompletion script for fish\n"
-       "powershell\tcompletion script for PowerShell\n:0\n"},
-      {{"completion", "ba"}, "bash\tcompletion script for bash\n:0\n"},
+       "bash\tcompletion script for bash\nzsh\tcompletion script for zsh\n"
+       "fish\tcompletion script for fish\npowershell\tcompletion script for PowerShell\n" +
+           kEnd},
+      {{"completion", "s"}, kEnd},
       {{"--sorted", "completion", "--no-descriptions", "f"},
-       "fish\tcompletion script for fish\n:0\n"},
-      {{"completion", "--no"},
-       "--no-descriptions\tleave the candidates' descriptions out of the script\n:0\n"},
-      {{"completion", "bash", ""}, kNothing},
-      {{"completion", "bash", "-"},
-       "--help\thelp for completion\n-h\thelp for completion\n"
-       "--no-descriptions\tleave the candidates' descriptions out "
-       "of the script\n:0\n"},
+       "fish\tcompletion script for fish\n" + kEnd},
+      {{"completion", "bash", ""}, kEnd},
   };
   for (const RequestCase &testCase : cases) {
     const Outcome outcome = runReservedCommand("__complete", testCase.words);
-    std::string typed;
-    for (const std::string &word : testCase.words) {
-      typed += " [" + word + "]";
-    }
-    EXPECT_EQ(outcome.standardOutput, testCase.expected) << "words:" << typed;
+    EXPECT_EQ(outcome.standardOutput, testCase.expected) << "words:" << shown(testCase.words);
     EXPECT_EQ(outcome.standardError, "");
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_FALSE(outcome.run.has_value());
   }
 }
 
-TEST(CompletionRequest, NoDescLeavesDescriptionsOut) {
-  EXPECT_EQ(runReservedCommand("__completeNoDesc", {"-"}).standardOutput,
-            "--exclude\n-e\n--help\n-h\n--sorted\n:0\n");
+TEST_F(CompletionFolder, WordsFormKeepsTheTildePrefix) {
+  const std::string home = std::filesystem::current_path().string();
+  ::setenv("HOME", home.c_str(), 1);
+  EXPECT_EQ(runReservedCommand("__complete", {"~"}).standardOutput, "~/\n" + kEnd);
+  EXPECT_EQ(runReservedCommand("__complete", {"~/my"}).standardOutput,
+            "~/my data.tar\n~/my.tar\n" + kEnd);
+  // The list reader's quotes keep the shell from expanding "~": the home folder is written out.
+  EXPECT_EQ(runReservedCommand("__complete", {"-e", "~/a"}).standardOutput,
+            "\"" + home + "/a,b.tar\"\n" + kEnd);
+  // A "~" inside a word is no prefix; nor is "~tilde" a user.
+  EXPECT_EQ(runReservedCommand("__complete", {"--exclude=~t"}).standardOutput,
+            "--exclude=~tilde\n" + kEnd);
+  EXPECT_EQ(runReservedCommand("__complete", {"~ti"}).standardOutput, kEnd);
+}
+
+TEST_F(CompletionFolder, NoDescLeavesDescriptionsOut) {
+  EXPECT_EQ(runReservedCommand("__completeNoDesc", {"--"}).standardOutput,
+            "--exclude\n--help\n--sorted\n" + kEnd);
   EXPECT_EQ(runReservedCommand("__completeNoDesc", {"completion", ""}).standardOutput,
-            "bash\nzsh\nfish\npowershell\n:0\n");
+            "bash\nzsh\nfish\npowershell\n" + kEnd);
+}
+
+// The line form, with bash's default word breaks (hostname completion on).
+struct LineCase {
+  std::string line;
+  std::string expected;
+  std::string type = "9";
+  bool fixedNoSpace = false;
+};
+
+constexpr const char *kWordBreaks = " \t\n\"'@><=;|&(:";
+
+std::string lineAnswer(const LineCase &testCase, bool withDescriptions = true) {
+  ::setenv("SEALPRINT_COMP_LINE", testCase.line.c_str(), 1);
+  ::setenv("SEALPRINT_COMP_WORDBREAKS", kWordBreaks, 1);
+  ::setenv("SEALPRINT_COMP_TYPE", testCase.type.c_str(), 1);
+  ::setenv("SEALPRINT_COMP_NOSPACE", testCase.fixedNoSpace ? "1" : "", 1);
+  const Outcome outcome =
+      runReservedCommand(withDescriptions ? "__complete" : "__completeNoDesc", {});
+  ::unsetenv("SEALPRINT_COMP_LINE");
+  return outcome.standardOutput;
+}
+
+TEST_F(CompletionFolder, LineFormAnswersWhatReadlineReplaces) {
+  const LineCase cases[] = {
+      {"sealprint da", "data.tar\n:0\n"},
+      {"sealprint my", "my\\ data.tar\nmy.tar\n:0\n"},
+      {"sealprint my\\ d", "my\\ data.tar\n:0\n"},
+      // In an open quote readline replaces what follows it and closes it itself.
+      {"sealprint 'my d", "my data.tar\n:0\n"},
+      {"sealprint \"my d", "my data.tar\n:0\n"},
+      {"sealprint $'my d", "my data.tar\n:0\n"},
+      {"sealprint 'it", "it'\\''s.tar\n:0\n"},
+      {"sealprint \"it", "it's.tar\n:0\n"},
+      {"sealprint it", "it\\'s.tar\n:0\n"},
+      {"sealprint li", "line$'\\012'feed.tar\n:0\n"},
+      {"sealprint 'li", "line'$'\\012''feed.tar\n:0\n"},
+      // "@" stays in readline's replaced text; ":" and "=" end it.
+      {"sealprint user@h", "@host.tar\n:0\n"},
+      {"sealprint x:s", "sub\n:0\n"},
+      {"sealprint --exclude=q", "\\\"q\\\"\\\"x.tar\\\"\n:0\n"},
+      {"sealprint -e q", "\\\"q\\\"\\\"x.tar\\\"\n:0\n"},
+      {"sealprint -e 'q", "\"q\"\"x.tar\"\n:0\n"},
+      // The typed text stays; "./" rewrites the word from its start.
+      {"sealprint -da", "./-dash.tar\n:0\n"},
+      {"sealprint 'comp", "completion\n./completion\n:0\n"},
+      {"sealprint C++(", ":0\n"},
+      {"sealprint 'C++(", "C++(notes).txt\n:0\n"},
+      // A single folder: no space after it.
+      {"sealprint su", "sub/\n:1\n"},
+      {"sealprint su", "sub/\n:0\n", "9", true},
+      // Without compopt the program ends a finished word with the space itself.
+      {"sealprint da", "data.tar \n:0\n", "9", true},
+      {"sealprint 'my d", "my data.tar\n:0\n", "9", true},
+      // Nothing is expanded: a word that needs it gets nothing.
+      {"sealprint $HOME/", ":0\n"},
+      {"sealprint '~/x'/$(touch PWN)/", ":0\n"},
+      {"sealprint \"$(touch PWN)", ":0\n"},
+      {"sealprint `touch PWN`", ":0\n"},
+      {"sealprint d*", ":0\n"},
+      {"sealprint d!", ":0\n"},
+      // Words that are no arguments.
+      {"sealprint > out da", "data.tar\n:0\n"},
+      {"sealprint 2>err da", "data.tar\n:0\n"},
+      {"sealprint $'-e' q", "\\\"q\\\"\\\"x.tar\\\"\n:0\n"},
+      {"echo x; sealprint da", "data.tar\n:0\n"},
+      {"FOO=1 sealprint da", "data.tar\n:0\n"},
+      {"sealprint > my", "my\\ data.tar\nmy.tar\n:0\n"},
+      {"sealpri", ":0\n"},
+      {"sealprint #da", ":0\n"},
+      // readline's quote and bash's disagree: nothing rather than a broken line.
+      {"sealprint $'a\\'b", ":0\n"},
+  };
+  for (const LineCase &testCase : cases) {
+    EXPECT_EQ(lineAnswer(testCase), testCase.expected)
+        << "line: [" << testCase.line << "] nospace " << testCase.fixedNoSpace;
+  }
+}
+
+TEST_F(CompletionFolder, LineFormDescribesOnlyWhereBashLists) {
+  EXPECT_EQ(lineAnswer({"sealprint --", "", "63"}),
+            "--exclude  (Exclude paths from checksum calculation)\n"
+            "--help     (help for sealprint)\n"
+            "--sorted   (Sort entries before calculating checksum)\n:0\n");
+  struct TypeCase {
+    std::string type;
+    bool describes;
+  };
+  // "?", "!" and "@" list; Tab, menu-complete ("%"), insert-completions ("*") and bash 3.2
+  // (no COMP_TYPE) insert.
+  const TypeCase types[] = {{"63", true},  {"33", true},  {"64", true}, {"9", false},
+                            {"37", false}, {"42", false}, {"", false}};
+  for (const TypeCase &type : types) {
+    const std::string answer = lineAnswer({"sealprint --", "", type.type});
+    EXPECT_EQ(answer.find("(Sort entries") != std::string::npos, type.describes)
+        << type.type << ": " << answer;
+    EXPECT_EQ(answer.find("(help for sealprint)") != std::string::npos, type.describes);
+  }
+  // One candidate is inserted whatever the type; no descriptions without being asked for.
+  EXPECT_EQ(lineAnswer({"sealprint --so", "", "63"}), "--sorted\n:0\n");
+  EXPECT_EQ(lineAnswer({"sealprint --", "", "63"}, false), "--exclude\n--help\n--sorted\n:0\n");
+}
+
+TEST_F(CompletionFolder, LineFormCutsAtTheBytePoint) {
+  // bash 3.2 counts COMP_POINT in bytes: the cursor after "--so", before " data.tar". No space
+  // is added there, as readline adds none before text.
+  ::setenv("SEALPRINT_COMP_POINT", "20", 1);
+  EXPECT_EQ(lineAnswer({"sealprint \xC3\xA9t\xC3\xA9 --so data.tar", ""}), "--sorted\n:0\n");
+  EXPECT_EQ(lineAnswer({"sealprint \xC3\xA9t\xC3\xA9 --so data.tar", "", "", true}),
+            "--sorted\n:0\n");
+  ::setenv("SEALPRINT_COMP_POINT", "20", 1);
+  EXPECT_EQ(lineAnswer({"sealprint \xC3\xA9t\xC3\xA9 --so", "", "", true}), "--sorted \n:0\n");
+  ::unsetenv("SEALPRINT_COMP_POINT");
+}
+
+TEST_F(CompletionFolder, WordsWinOverTheEnvironment) {
+  // A stray variable cannot turn a words request into a line request.
+  ::setenv("SEALPRINT_COMP_LINE", "sealprint --", 1);
+  EXPECT_EQ(runReservedCommand("__complete", {"da"}).standardOutput, "data.tar\n" + kEnd);
+  ::unsetenv("SEALPRINT_COMP_LINE");
 }
 
 struct ScriptCase {

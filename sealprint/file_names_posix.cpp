@@ -1,0 +1,58 @@
+#include "file_names.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct FolderCloser {
+  void operator()(DIR *folder) const { ::closedir(folder); }
+};
+
+bool isFolder(const std::string &path) {
+  struct stat status{};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+} // namespace
+
+std::vector<FileName> listFolder(const std::string &folder, std::string_view prefix) {
+  std::vector<FileName> names;
+  const std::unique_ptr<DIR, FolderCloser> entries(
+      ::opendir(folder.empty() ? "." : folder.c_str()));
+  if (!entries) {
+    return names;
+  }
+  while (const dirent *entry = ::readdir(entries.get())) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || !name.starts_with(prefix) ||
+        (name.starts_with('.') && !prefix.starts_with('.'))) {
+      continue;
+    }
+    FileName found{std::string(name), entry->d_type == DT_DIR};
+    // A link may lead to a folder, and some file systems do not say what an entry is.
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      found.folder = isFolder((folder.empty() ? std::string() : folder) + found.name);
+    }
+    names.push_back(std::move(found));
+  }
+  return names;
+}
+
+std::optional<std::string> homeFolder(const std::string &user) {
+  if (user.empty()) {
+    if (const char *home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+      return std::string(home);
+    }
+  }
+  const passwd *entry = user.empty() ? ::getpwuid(::getuid()) : ::getpwnam(user.c_str());
+  if (entry == nullptr || entry->pw_dir == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(entry->pw_dir);
+}

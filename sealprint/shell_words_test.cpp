@@ -1,0 +1,105 @@
+#include "shell_words.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::string_view kWordBreaks = " \t\n\"'@><=;|&(:";
+
+struct ReadCase {
+  std::string line;
+  std::vector<std::string> arguments;
+  std::string current;
+  std::size_t replacedStart;
+  std::string keptValue;
+  QuoteState stateAtEnd;
+};
+
+TEST(BashLine, ReadsWordsAsBashDoes) {
+  using enum QuoteState;
+  const ReadCase cases[] = {
+      {"sp a 'b c' \"d\\\"e\" f\\ g h", {"a", "b c", "d\"e", "f g"}, "h", 23, "", None},
+      {"sp $'\\x41\\n\\u00e9' x", {"A\n\xC3\xA9"}, "x", 19, "", None},
+      {"sp 'ab", {}, "ab", 4, "", Single},
+      {"sp a'b", {}, "ab", 5, "a", Single},
+      {"sp \"a b", {}, "a b", 4, "", Double},
+      {"sp $'a b", {}, "a b", 5, "", AnsiC},
+      // readline's replaced text begins after ":" and "=", at "@".
+      {"sp x:y", {}, "x:y", 5, "x:", None},
+      {"sp --e=v", {}, "--e=v", 7, "--e=", None},
+      {"sp u@h", {}, "u@h", 4, "u", None},
+      {"sp x\\:y", {}, "x:y", 3, "", None},
+      {"sp \"x:y", {}, "x:y", 4, "", Double},
+      // Redirections and what they name are no arguments; a new command starts afresh.
+      {"sp > out a 2>>err <in b", {"a"}, "b", 22, "", None},
+      {"x | y; A=1 sp a &>f ", {"a"}, "", 20, "", None},
+      {"sp a\\\nb c", {"ab"}, "c", 8, "", None},
+      {"sp \"\" ", {""}, "", 6, "", None},
+  };
+  for (const ReadCase &testCase : cases) {
+    const std::optional<BashLine> line = readBashLine(testCase.line, kWordBreaks);
+    ASSERT_TRUE(line.has_value()) << testCase.line;
+    EXPECT_EQ(line->arguments, testCase.arguments) << testCase.line;
+    EXPECT_EQ(line->current, testCase.current) << testCase.line;
+    EXPECT_TRUE(line->currentReadable) << testCase.line;
+    EXPECT_EQ(line->replacedStart, testCase.replacedStart) << testCase.line;
+    EXPECT_EQ(line->keptValue, testCase.keptValue) << testCase.line;
+    EXPECT_EQ(line->stateAtEnd, testCase.stateAtEnd) << testCase.line;
+  }
+}
+
+TEST(BashLine, MarksWhatOnlyAnExpansionWouldTell) {
+  for (const char *line : {"sp $HOME", "sp \"$x", "sp a*", "sp [ab]", "sp a?", "sp {a,b}",
+                           "sp a`b`c", "sp a!b", "sp x=~/a"}) {
+    const std::optional<BashLine> read = readBashLine(line, kWordBreaks);
+    ASSERT_TRUE(read.has_value()) << line;
+    EXPECT_FALSE(read->currentReadable) << line;
+  }
+  // The cursor inside an expansion, a comment or the command name; an unfinished escape; and
+  // readline's open quote where bash has none.
+  for (const char *line : {"sp $(echo a", "sp `a", "sp ${a", "sp #a", "sp", "A=1 s", "sp a\\",
+                           "sp $'a\\'b", "sp $'\\x4"}) {
+    EXPECT_FALSE(readBashLine(line, kWordBreaks).has_value()) << line;
+  }
+}
+
+TEST(BashLine, TakesOnlyAnUnquotedTildeAsAPrefix) {
+  EXPECT_TRUE(readBashLine("sp ~/a", kWordBreaks)->tildePrefix);
+  EXPECT_TRUE(readBashLine("sp ~root/a", kWordBreaks)->tildePrefix);
+  EXPECT_FALSE(readBashLine("sp \\~/a", kWordBreaks)->tildePrefix);
+  EXPECT_FALSE(readBashLine("sp '~'/a", kWordBreaks)->tildePrefix);
+  EXPECT_FALSE(readBashLine("sp ~\"x\"/a", kWordBreaks)->tildePrefix);
+  EXPECT_FALSE(readBashLine("sp a~", kWordBreaks)->tildePrefix);
+}
+
+// Whatever a name holds, quoted in any state and typed after that state's opening, it reads back
+// as the name.
+TEST(BashQuoting, ReadsBackAsTheText) {
+  struct Opening {
+    QuoteState state;
+    std::string text;
+  };
+  const Opening openings[] = {{QuoteState::None, ""},
+                              {QuoteState::Single, "'"},
+                              {QuoteState::Double, "\""},
+                              {QuoteState::AnsiC, "$'"}};
+  const std::string names[] = {"plain",    "my data.tar", "it's",      "q\"x",    "a\\b", "$HOME",
+                               "`x`",      "line\nfeed",  "tab\there", "~user",   "a=~b", "*?[x]",
+                               "{a,b}",    "a!b",         "#x",        "a;b|c&d", "<in>", "(x)",
+                               "\x01\x7F", "\xC3\xA9",    "\xFF"};
+  for (const Opening &opening : openings) {
+    for (const std::string &name : names) {
+      const std::string line = "sp " + opening.text + quoteForBash(name, opening.state);
+      const std::optional<BashLine> read = readBashLine(line, kWordBreaks);
+      ASSERT_TRUE(read.has_value()) << line;
+      EXPECT_TRUE(read->currentReadable) << line;
+      EXPECT_EQ(read->current, name) << line;
+      EXPECT_EQ(read->stateAtEnd, opening.state) << line;
+    }
+  }
+}
+
+} // namespace
