@@ -1,6 +1,12 @@
 #include "shell_words.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 // Written by hand after bash's and readline's own rules: no library reads a shell line, and
 // completion must agree with this one shell byte for byte.
