@@ -389,9 +389,9 @@ class Pane:
     def press(self, *keys):
         self.tmux("send-keys", "-t", "test", *keys)
 
-    def wait_for(self, what, condition, settle=SETTLE):
+    def wait_for(self, what, condition, settle=SETTLE, limit=TIMEOUT):
         """Waits until condition(screen) holds. Gives up once the screen has stayed the same for
-        `settle` seconds (None: never), and after TIMEOUT in any case."""
+        `settle` seconds (None: never), and after `limit` seconds in any case."""
         start = changed = time.monotonic()
         last = None
         while True:
@@ -404,8 +404,8 @@ class Pane:
             elif settle is not None and now - changed >= settle:
                 reason = f"the screen stopped changing for {settle} s"
                 break
-            if now - start >= TIMEOUT:
-                reason = f"timed out after {TIMEOUT} s"
+            if now - start >= limit:
+                reason = f"timed out after {limit} s"
                 break
             time.sleep(0.05)
         raise AssertionError(f"{reason} without {what}; screen:\n{screen.text}")
@@ -424,8 +424,10 @@ class Pane:
         return last
 
     def wait_for_prompt(self):
-        # No case: a shell may be slow to come back from one (fish from Ctrl-C under load).
-        self.wait_for("an empty prompt", lambda screen: screen.cursor_line == PROMPT, settle=None)
+        # No case: a shell may be slow to come back from one (fish from Ctrl-C under load, a
+        # shell busy with its start-up files while the other tests load the machine).
+        self.wait_for("an empty prompt", lambda screen: screen.cursor_line == PROMPT, settle=None,
+                      limit=3 * TIMEOUT)
 
     def cancel(self):
         """Throws the line away and clears the screen. Ctrl-C can reach a shell while a completion

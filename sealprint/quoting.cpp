@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "utf8_encode.h"
+
 // Written by hand: the error texts fix this escaping byte for byte, and no standard facility
 // produces it.
 
@@ -86,24 +88,6 @@ DecodedCharacter decodeCharacter(std::string_view text) {
     codePoint = (codePoint << 6) | (byte(index) & 0x3F);
   }
   return {codePoint, width, true};
-}
-
-void appendUtf8(std::string &out, char32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
 }
 
 void appendHex(std::string &out, std::string_view prefix, std::uint32_t value, int digits) {

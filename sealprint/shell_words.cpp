@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "utf8_encode.h"
+
 // Written by hand after bash's and readline's own rules: no library reads a shell line, and
 // completion must agree with this one shell byte for byte.
 
@@ -156,24 +158,6 @@ ReplacedPart readlineReplacedPart(std::string_view line, std::string_view wordBr
     ++point;
   }
   return {point, quote};
-}
-
-void appendUtf8(std::string &out, std::uint32_t codePoint) {
-  if (codePoint < 0x80) {
-    out += static_cast<char>(codePoint);
-  } else if (codePoint < 0x800) {
-    out += static_cast<char>(0xC0 | (codePoint >> 6));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else if (codePoint < 0x10000) {
-    out += static_cast<char>(0xE0 | (codePoint >> 12));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (codePoint >> 18));
-    out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (codePoint & 0x3F));
-  }
 }
 
 int digitValue(char c, int base) {
