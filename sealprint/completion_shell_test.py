@@ -389,9 +389,26 @@ class Pane:
     def press(self, *keys):
         self.tmux("send-keys", "-t", "test", *keys)
 
+    def busy(self):
+        """Whether the shell still runs a program (a completion's request, say): on a loaded
+        machine the screen may stay the same for a while before a completion ends."""
+        shell = self.tmux("display-message", "-p", "-t", "test", "#{pane_pid}").strip()
+        tasks = f"/proc/{shell}/task"
+        if os.path.isdir(tasks):
+            for task in os.listdir(tasks):
+                try:
+                    with open(f"{tasks}/{task}/children") as children:
+                        if children.read().strip():
+                            return True
+                except OSError:
+                    pass
+            return False
+        return subprocess.run(["pgrep", "-P", shell], stdout=subprocess.DEVNULL).returncode == 0
+
     def wait_for(self, what, condition, settle=SETTLE, limit=TIMEOUT):
         """Waits until condition(screen) holds. Gives up once the screen has stayed the same for
-        `settle` seconds (None: never), and after `limit` seconds in any case."""
+        `settle` seconds (None: never) while the shell runs nothing, and after `limit` seconds in
+        any case."""
         start = changed = time.monotonic()
         last = None
         while True:
@@ -401,7 +418,7 @@ class Pane:
             now = time.monotonic()
             if screen != last:
                 last, changed = screen, now
-            elif settle is not None and now - changed >= settle:
+            elif settle is not None and now - changed >= settle and not self.busy():
                 reason = f"the screen stopped changing for {settle} s"
                 break
             if now - start >= limit:
@@ -411,10 +428,11 @@ class Pane:
         raise AssertionError(f"{reason} without {what}; screen:\n{screen.text}")
 
     def quiet(self):
-        """The screen once it has stayed the same for SETTLE seconds."""
+        """The screen once it has stayed the same for SETTLE seconds and the shell runs
+        nothing."""
         start = changed = time.monotonic()
         last = self.screen()
-        while time.monotonic() - changed < SETTLE:
+        while time.monotonic() - changed < SETTLE or self.busy():
             if time.monotonic() - start >= TIMEOUT:
                 raise AssertionError(f"the screen kept changing for {TIMEOUT} s:\n{last.text}")
             time.sleep(0.05)
