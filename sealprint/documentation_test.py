@@ -145,7 +145,9 @@ def check_readme(program, readme, options, completion_options, folder):
 def render(page):
     """The page as plain text, or None without a formatter."""
     if shutil.which("groff"):
-        command = ["groff", "-man", "-Tascii", "-rLL=1000n", page]
+        # -P-c: overstrikes for bold and underlining, which groff 1.23 would write as escape
+        # sequences.
+        command = ["groff", "-man", "-Tascii", "-P-c", "-rLL=1000n", page]
     elif shutil.which("mandoc"):
         command = ["mandoc", "-man", "-Tascii", "-Owidth=1000", page]
     else:
