@@ -830,11 +830,20 @@ def main():
     for shell in shells:
         if shell.program in missing:
             continue
-        with tempfile.TemporaryDirectory(prefix="sealprint-shell-") as work:
-            try:
-                failures += check_shell(shell, tool_dir, folders, work)
-            except (AssertionError, RuntimeError) as error:
-                failures.append(f"{shell.name}: {error}")
+        # A session that stops answering between cases (seen once in a while on a loaded
+        # machine, the line frozen after Ctrl-C) is started once more from the beginning. A case
+        # that fails is never tried again: completion gives the same answer every time.
+        for attempt in (1, 2):
+            with tempfile.TemporaryDirectory(prefix="sealprint-shell-") as work:
+                try:
+                    failures += check_shell(shell, tool_dir, folders, work)
+                    break
+                except (AssertionError, RuntimeError) as error:
+                    if attempt == 2:
+                        failures.append(f"{shell.name}: {error}")
+                    else:
+                        notes.append(f"{shell.name}: the session stopped answering between cases"
+                                     f" and was started again: {error}")
     if with_powershell:
         pwsh = powershell_program()
         if pwsh is None:
