@@ -1,0 +1,562 @@
+#!/usr/bin/env python3
+"""Each shell's own file completion as the oracle for sealprint's.
+
+A folder of hostile names (blanks, quotes, backslash, expansion and pattern characters, word
+breaks, a leading "-" or ":", the program's reserved words, non-ASCII, invalid UTF-8, control
+characters, 255 bytes, folders among them) is typed after `sha256sum`, which each shell completes
+with its own file completion, and after `sealprint`: in every quoting style the shell has, at
+several prefix lengths including the empty word. One Tab, then Enter runs the line. Wherever the
+shell's own completion reaches a file (sha256sum prints its digest), sealprint's must reach that
+file: the line must print the same digest. The deliberate differences are DIFFERENCES below.
+
+bash, zsh and fish run interactively in detached tmux sessions, side by side, one per shell; the
+keys of a case go in at once, as a shell reads them in order and completes before it reads the
+Enter. PowerShell is asked through TabExpansion2, as its console's Tab asks, and takes the first
+candidate as Tab does. Every generated line runs with PATH holding only the two programs, in the
+fixture folder.
+
+Shells: bash and zsh first on PATH, bash also with bash-completion; every bash named in
+SEALPRINT_TEST_BASH and every fish named in SEALPRINT_TEST_FISH (paths separated by ":", as a
+bash 3.2 or a fish 4); fish; PowerShell as the shell test finds it.
+
+usage: completion_oracle_test.py SEALPRINT_DIR [SHELL...]
+"""
+
+import hashlib
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from typing import NamedTuple
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from completion_shell_test import BASH_COMPLETION, bash_version, powershell_program  # noqa: E402
+
+TIMEOUT = 10.0
+TMUX = shutil.which("tmux")
+COMMANDS = ("sha256sum", "sealprint")
+
+# Each file holds its own path, so that a digest names the file a line reached. The folders are
+# the entries with a "/": each one's name is hostile too, and the names below it are reached
+# through it.
+CORPUS = (
+    "two words.txt", "tab\tin.txt", "line\nfeed.txt", "it's.txt", 'say"hi".txt',
+    "back\\slash.txt", "$HOME.txt", "`tick`.txt", "$(echo pwned).txt", "user@host.txt",
+    ":lead.txt", "in:side.txt", "key=value.txt", "a,b.txt", "~tilde.txt", "star*q?[ab].txt",
+    "bang!.txt", "#hash.txt", "amp&semi;pipe|.txt", "(paren).txt", "<angle>.txt", "-dash.txt",
+    "completion", "__complete", "été.txt", "bad\udcff.txt", "ctrl\x01.txt", "cr\r.txt",
+    "brace{a,b}.txt", "long" + "x" * 247 + ".txt",
+    "dir with space/in it.txt", "dir'quote/x.txt", ":colon dir/y.txt", "-dash dir/z.txt",
+    "$dollar dir/w.txt", "é dir/v.txt",
+)
+# The prefix lengths typed of each entry: the first character, about half and the whole name
+# (the empty word comes once per quoting style).
+def prefixes(entry):
+    return sorted({1, len(entry) // 2, len(entry)})
+
+
+def digest_of(entry):
+    return hashlib.sha256(os.fsencode(entry) + b"\n").hexdigest()
+
+
+def digests(output):
+    """The files that a line's output names by their digests; a line without a file name read
+    empty input."""
+    empty = hashlib.sha256(b"").hexdigest()
+    return [found for found in re.findall(r"\b[0-9a-f]{64}\b", output) if found != empty]
+
+
+# --- typing: each shell's quoting styles ---------------------------------------------------
+# A style turns a text into the keys that type it, or None when the text cannot be typed so.
+
+SAFE = re.compile(r"[A-Za-z0-9._/+%^-]")
+
+
+def typeable(text):
+    """No control character and no byte outside UTF-8: text that tmux can send as it is."""
+    return not any(ord(c) < 32 or ord(c) == 127 or 0xDC80 <= ord(c) <= 0xDCFF for c in text)
+
+
+def plain_char(c):
+    return SAFE.fullmatch(c) is not None or ord(c) > 127 and not 0xDC80 <= ord(c) <= 0xDCFF
+
+
+def posix_none(text):
+    return "".join(c if plain_char(c) else "\\" + c for c in text) if typeable(text) else None
+
+
+def posix_single(text):
+    return "'" + text.replace("'", "'\\''") if typeable(text) else None
+
+
+def posix_double(text):
+    return '"' + re.sub(r'([\\"$`])', r"\\\1", text) if typeable(text) else None
+
+
+def posix_dollar(text):
+    def escape(c):
+        if c in "\\'":
+            return "\\" + c
+        if 0xDC80 <= ord(c) <= 0xDCFF:
+            return "\\%03o" % (ord(c) - 0xDC00)
+        if ord(c) < 32 or ord(c) == 127:
+            return "\\%03o" % ord(c)
+        return c
+    return "$'" + "".join(map(escape, text))
+
+
+def fish_none(text):
+    def escape(c):
+        if 0xDC80 <= ord(c) <= 0xDCFF:
+            return "\\x%02x" % (ord(c) - 0xDC00)
+        if ord(c) < 32 or ord(c) == 127:
+            return "\\x%02x" % ord(c)
+        return c if plain_char(c) or c in ",:=@" else "\\" + c
+    return "".join(map(escape, text))
+
+
+def fish_single(text):
+    return "'" + re.sub(r"([\\'])", r"\\\1", text) if typeable(text) else None
+
+
+def fish_double(text):
+    return '"' + re.sub(r'([\\"$])', r"\\\1", text) if typeable(text) else None
+
+
+def powershell_none(text):
+    if not typeable(text):
+        return None
+    return "".join(c if plain_char(c) and c != "-" else "`" + c for c in text)
+
+
+def powershell_single(text):
+    return "'" + re.sub("(['\u2018\u2019\u201a\u201b])", r"\1\1", text) if typeable(text) else None
+
+
+def powershell_double(text):
+    def escape(c):
+        if 0xDC80 <= ord(c) <= 0xDCFF:
+            return None
+        if ord(c) < 32 or ord(c) == 127:
+            return "`u{%x}" % ord(c)
+        return "`" + c if c in '`"$\u201c\u201d\u201e' else c
+    pieces = [escape(c) for c in text]
+    return None if None in pieces else '"' + "".join(pieces)
+
+
+STYLES = {
+    "posix": {"none": posix_none, "'": posix_single, '"': posix_double, "$'": posix_dollar},
+    "fish": {"none": fish_none, "'": fish_single, '"': fish_double},
+    "powershell": {"none": powershell_none, "'": powershell_single, '"': powershell_double},
+}
+
+
+class Case(NamedTuple):
+    entry: str  # the corpus entry whose prefix is typed ("" for the empty word)
+    length: int  # how much of it
+    style: str
+    text: str  # the word as typed
+
+
+def cases_for(family):
+    cases = []
+    for style, quote in STYLES[family].items():
+        cases.append(Case("", 0, style, "" if style == "none" else quote("")))
+        for entry in CORPUS:
+            for length in prefixes(entry):
+                text = quote(entry[:length])
+                if text is not None:
+                    cases.append(Case(entry, length, style, text))
+    return cases
+
+
+# --- the differences: one table --------------------------------------------------------------
+# (shell names it holds for, the test on the case, what differs, why). A case that disagrees and
+# matches a row is counted as that row's; any other disagreement fails.
+
+
+ALL = ("bash5", "bash5-completion", "bash3", "zsh", "fish", "fish4", "powershell")
+
+
+def has(*characters):
+    return lambda case: any(c in case.entry[:case.length] for c in characters)
+
+
+def reserved(case):
+    """The typed text begins the program's subcommand, which sealprint offers before files."""
+    return "completion".startswith(case.entry[:case.length])
+
+
+DIFFERENCES = [
+    (("bash5", "bash5-completion", "bash3", "fish", "fish4"),
+     lambda case: case.length > 0 and reserved(case),
+     "the subcommand, not the file of its name",
+     "as the first word `completion` is the subcommand: the file is offered as ./completion"
+     " beside it, so one Tab stops at the common part"),
+    (("powershell",), reserved,
+     "the subcommand first, before the file of its name",
+     "PowerShell's Tab takes the first candidate, and sealprint lists its subcommand first"),
+    (("zsh",), lambda case: case.length > 0 and reserved(case),
+     "known, being fixed: zsh deletes the typed word (the candidates' empty common prefix)",
+     "every candidate goes in with compadd -U, and ./completion shares no prefix with"
+     " completion"),
+    (("zsh",), lambda case: case.entry.startswith(":") and case.length > 0,
+     "known, being fixed: zsh never offers a name that begins with \":\"",
+     "the script skips every line that begins with \":\" as the end marker"),
+    (("fish", "fish4"), has("\t"),
+     "sealprint offers no name with a tab",
+     "fish would read the rest of the candidate as its description and complete another name"),
+]
+
+
+def difference(shell, case):
+    for shells, applies, what, _ in DIFFERENCES:
+        if shell in shells and applies(case):
+            return what
+    return None
+
+
+# --- the fixture -------------------------------------------------------------------------------
+
+
+def make_fixture(work):
+    root = os.path.join(work, "files")
+    for entry in CORPUS:
+        path = os.path.join(root, entry)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(os.fsencode(path), "wb") as file:
+            file.write(os.fsencode(entry) + b"\n")
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    return root, home
+
+
+def program_folder(work, sealprint_dir):
+    """PATH for the generated lines: the two programs and nothing that could do harm."""
+    folder = os.path.join(work, "bin")
+    os.makedirs(folder)
+    # A line without a file name would read the terminal: its runs read nothing instead.
+    # Completion's own requests go through untouched.
+    for name, program in (("sha256sum", shutil.which("sha256sum")),
+                          ("sealprint", os.path.join(sealprint_dir, "sealprint"))):
+        path = os.path.join(folder, name)
+        with open(path, "w") as file:
+            file.write(f"#!/bin/sh\n[ \"$1\" = __complete ] || exec </dev/null\n"
+                       f"exec '{program}' \"$@\"\n")
+        os.chmod(path, 0o755)
+    return folder
+
+
+def environment(folder, home):
+    return {"PATH": folder, "HOME": home, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+            "TERM": "xterm-256color", "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local/share"), "TMUX_TMPDIR": home}
+
+
+# --- interactive shells in tmux ---------------------------------------------------------------
+
+# After each line the shell prints "<<done N>>"; an open quote at Enter shows "<<open>>".
+DONE = re.compile(r"<<done (\d+)>>")
+BASH_SETUP = (
+    "PS1='$ '; PS2='<<open>>'; __n=0;"
+    " PROMPT_COMMAND='__n=$((__n + 1)); printf \"<<done %s>>\\n\" $__n'"
+)
+ZSH_SETUP = (
+    "PS1='$ '; PS2='<<open>>'; LISTMAX=100000; bindkey -e; __n=0;"
+    " precmd() { print -r -- \"<<done $((++__n))>>\" };"
+    " autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)"
+)
+# fish prints the marker with the prompt, once the line has run or Enter found it open: keys
+# typed before it would be echoed by the terminal while a command runs.
+FISH_SETUP = (
+    "set -g __n 0; set -g __ran 1; function fish_prompt; if set -q __ran[1]; set -e __ran;"
+    " set __n (math $__n + 1); echo \"<<done $__n>>\"; end; echo -n '$ '; end;"
+    " set -g fish_greeting; set -g fish_autosuggestion_enabled 0;"
+    " function __ran --on-event fish_postexec; set -g __ran 1; end;"
+    " bind \\r 'if commandline --is-valid; commandline -f execute; else; commandline \"\";"
+    " echo \"<<open>>\"; set -g __ran 1; commandline -f repaint; end';"
+    " sealprint completion fish | source"
+)
+LOAD_BASH = (
+    'if ((BASH_VERSINFO[0] < 4)); then eval "$(sealprint completion bash)";'
+    " else source <(sealprint completion bash); fi"
+)
+
+
+class Shell(NamedTuple):
+    name: str
+    family: str  # which quoting styles it has
+    command: list
+    setup: str
+    cancel_open: bool  # an open quote at Enter leaves a continuation line to cancel
+
+
+def tmux_shells(notes):
+    shells = []
+    bashes = ["bash"] + [p for p in os.environ.get("SEALPRINT_TEST_BASH", "").split(":") if p]
+    for program in bashes:
+        version = bash_version(program)
+        if version is None:
+            notes.append(f"{program}: does not run, left out")
+            continue
+        suffix = "" if program == "bash" else f"@{program}"
+        command = [shutil.which(program), "--norc", "--noprofile"]
+        shells.append(Shell(f"bash{version}" + suffix, "posix", command,
+                            f"{BASH_SETUP}; {LOAD_BASH}", True))
+        if version >= 4 and os.path.exists(BASH_COMPLETION):
+            shells.append(Shell(f"bash{version}-completion" + suffix, "posix", command,
+                                f"{BASH_SETUP}; source {BASH_COMPLETION}; {LOAD_BASH}", True))
+    if shutil.which("zsh"):
+        shells.append(Shell("zsh", "posix", [shutil.which("zsh"), "-f"], ZSH_SETUP, True))
+    fishes = ["fish"] + [p for p in os.environ.get("SEALPRINT_TEST_FISH", "").split(":") if p]
+    for program in fishes:
+        if not shutil.which(program):
+            notes.append(f"{program}: not found, left out")
+            continue
+        version = subprocess.run([program, "--version"], capture_output=True, text=True)
+        major = re.search(r"(\d+)\.", version.stdout)
+        name = "fish" if major and major.group(1) == "3" else "fish" + (major.group(1) if major else "")
+        suffix = "" if program == "fish" else f"@{program}"
+        shells.append(Shell(name + suffix, "fish", [shutil.which(program), "--no-config"], FISH_SETUP, False))
+    return shells
+
+
+class Run(NamedTuple):
+    digests: list  # of the files that the run read
+    shown: str  # what it shows: the line and its output
+
+
+class Session:
+    def __init__(self, shell, work, root, env):
+        self.shell = shell
+        self.socket = os.path.join(work, "tmux.socket")
+        self.env = env
+        self.count = 0
+        self.tmux("new-session", "-d", "-s", "t", "-x", "250", "-y", "50", "-c", root,
+                  *shell.command)
+        self.tmux("set-option", "-g", "history-limit", "5000")
+        self.type(shell.setup)
+        self.tmux("send-keys", "-t", "t", "Enter")
+        # A first command after the setup, as fish prints no marker for the line that defines it.
+        self.type("true")
+        self.tmux("send-keys", "-t", "t", "Enter")
+        self.wait_done(settle_first=True)
+
+    def tmux(self, *args):
+        result = subprocess.run([TMUX, "-u", "-S", self.socket, "-f", "/dev/null", *args],
+                                env=self.env, capture_output=True, text=True, timeout=TIMEOUT,
+                                errors="surrogateescape")
+        if result.returncode != 0:
+            raise RuntimeError(f"tmux {' '.join(args[:2])}: {result.stderr.strip()}")
+        return result.stdout
+
+    def type(self, text):
+        self.tmux("send-keys", "-t", "t", "-l", text)
+
+    def capture(self):
+        return self.tmux("capture-pane", "-p", "-J", "-S", "-", "-t", "t")
+
+    def wait_done(self, settle_first=False):
+        """Waits for the next "<<done N>>"; returns the text since the one before, or None when
+        the line was left open at Enter."""
+        deadline = time.monotonic() + (60 if settle_first else TIMEOUT)
+        cancelled = False
+        while time.monotonic() < deadline:
+            text = self.capture()
+            numbers = [int(n) for n in DONE.findall(text)]
+            since = text[text.rfind("<<done") + 1:]
+            if numbers and max(numbers) > self.count:
+                self.count = max(numbers)
+                before = text[: text.rfind("<<done")]
+                segment = before[before.rfind("<<done") + 1:]
+                self.tmux("clear-history", "-t", "t")
+                return None if "<<open>>" in segment else segment
+            # A failed history expansion runs nothing and prints no "<<done N>>".
+            if "event not found" in since:
+                self.tmux("clear-history", "-t", "t")
+                return since
+            if "<<open>>" in since and self.shell.cancel_open and not cancelled:
+                self.tmux("send-keys", "-t", "t", "C-c")
+                cancelled = True
+            time.sleep(0.01)
+        raise RuntimeError(f"no answer; the screen:\n{self.capture()[-1500:]}")
+
+    def run(self, line):
+        """Types the line, one Tab and Enter; the digests that its run printed."""
+        self.type(line)
+        self.tmux("send-keys", "-t", "t", "Tab", "Enter")
+        output = self.wait_done()
+        return Run([], "(left open)") if output is None else Run(digests(output), output.strip())
+
+    def close(self):
+        self.tmux("kill-server")
+
+
+def run_tmux_shell(shell, sealprint_dir, results):
+    with tempfile.TemporaryDirectory(prefix="sealprint-oracle-") as work:
+        root, home = make_fixture(work)
+        env = environment(program_folder(work, sealprint_dir), home)
+        session = Session(shell, work, root, env)
+        answers = []
+        try:
+            for case in cases_for(shell.family):
+                answers.append((case, *(session.run(f"{command} {case.text}")
+                                        for command in COMMANDS)))
+        finally:
+            session.close()
+        results[shell.name] = answers
+
+
+# --- PowerShell --------------------------------------------------------------------------------
+
+POWERSHELL_DRIVER = r"""
+$cases = @(Get-Content -Raw -LiteralPath $args[0] | ConvertFrom-Json)
+$env:PATH = $args[1]
+sealprint completion powershell | Out-String | Invoke-Expression
+Set-Location -LiteralPath $args[2]
+$results = foreach ($typed in $cases) {
+    $completion = TabExpansion2 -inputScript $typed -cursorColumn $typed.Length
+    $found = @($completion.CompletionMatches)
+    $line = $typed
+    if ($found.Count -gt 0) {
+        $line = $typed.Substring(0, $completion.ReplacementIndex) + $found[0].CompletionText +
+            $typed.Substring($completion.ReplacementIndex + $completion.ReplacementLength)
+    }
+    try { $output = Invoke-Expression $line 2>&1 | Out-String } catch { $output = "$_" }
+    [pscustomobject]@{ line = $line; output = $output }
+}
+@($results) | ConvertTo-Json -Depth 3 -Compress
+"""
+
+
+def run_powershell(pwsh, sealprint_dir, results):
+    with tempfile.TemporaryDirectory(prefix="sealprint-oracle-") as work:
+        root, home = make_fixture(work)
+        folder = program_folder(work, sealprint_dir)
+        cases = cases_for("powershell")
+        lines = [f"{command} {case.text}" for case in cases for command in COMMANDS]
+        with open(os.path.join(work, "cases.json"), "w") as file:
+            json.dump(lines, file)
+        with open(os.path.join(work, "driver.ps1"), "w") as file:
+            file.write(POWERSHELL_DRIVER)
+        env = dict(os.environ, HOME=home, POWERSHELL_TELEMETRY_OPTOUT="1",
+                   POWERSHELL_UPDATECHECK="Off", LANG="C.UTF-8")
+        completed = subprocess.run(
+            [pwsh, "-NoProfile", "-NonInteractive", "-File", os.path.join(work, "driver.ps1"),
+             os.path.join(work, "cases.json"), folder, root],
+            cwd=root, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+            timeout=300)
+        try:
+            answers = json.loads(completed.stdout)
+        except json.JSONDecodeError:
+            raise RuntimeError(f"no answer: {completed.stdout[-1000:]}{completed.stderr[-1000:]}")
+        found = [Run(digests(answer["output"] or ""), f"{answer['line']}\n{answer['output']}")
+                 for answer in answers]
+        results["powershell"] = [(case, found[2 * i], found[2 * i + 1])
+                                 for i, case in enumerate(cases)]
+
+
+# --- the comparison ----------------------------------------------------------------------------
+
+
+def judge(shell, answers):
+    """The counts and the failures of one shell's answers."""
+    counts = {"cases": len(answers), "reached": 0, "differences": 0, "oracle astray": 0}
+    failures, differences = [], {}
+    for case, oracle, ours in answers:
+        if not oracle.digests:
+            continue
+        # A reached file that the typed text does not begin (bash-completion's own file
+        # completion of some quoted words) is no answer to compare with.
+        if not all(os.fsencode(entry).startswith(os.fsencode(case.entry[:case.length]))
+                   for entry in names(oracle.digests)):
+            counts["oracle astray"] += 1
+            continue
+        counts["reached"] += 1
+        if ours.digests == oracle.digests:
+            continue
+        what = difference(shell, case)
+        described = (f"{shell}: {case.text!r} (style {case.style}, {case.length} of"
+                     f" {case.entry!r}): sha256sum hashed {names(oracle.digests)},"
+                     f" sealprint {names(ours.digests)}; sealprint's run: {ours.shown!r}")
+        if what:
+            counts["differences"] += 1
+            differences.setdefault(what, []).append(described)
+        else:
+            failures.append(described)
+    return counts, failures, differences
+
+
+def names(digests):
+    by_digest = {digest_of(entry): entry for entry in CORPUS}
+    return [by_digest.get(digest, digest[:12]) for digest in digests] or "nothing"
+
+
+def main():
+    arguments = sys.argv[1:]
+    if not arguments:
+        sys.exit("usage:" + __doc__.split("usage:", 1)[1].rstrip())
+    sealprint_dir = os.path.abspath(arguments.pop(0))
+    notes = []
+    shells = tmux_shells(notes) if shutil.which("tmux") else []
+    if not shells:
+        notes.append("tmux: not installed, only PowerShell runs")
+    pwsh = powershell_program()
+    if arguments:
+        shells = [shell for shell in shells if shell.name.split("@")[0] in arguments
+                  or shell.name in arguments]
+        pwsh = pwsh if "powershell" in arguments else None
+    elif pwsh is None:
+        notes.append("PowerShell: not found, left out (scripts/test.sh installs it)")
+
+    results, errors = {}, []
+
+    def guarded(function, name, *args):
+        try:
+            function(*args)
+        except (RuntimeError, OSError, subprocess.TimeoutExpired) as error:
+            errors.append(f"{name}: {error}")
+
+    threads = [threading.Thread(target=guarded, args=(run_tmux_shell, shell.name, shell,
+                                                      sealprint_dir, results))
+               for shell in shells]
+    if pwsh:
+        threads.append(threading.Thread(target=guarded, args=(run_powershell, "powershell", pwsh,
+                                                              sealprint_dir, results)))
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+
+    failures = list(errors)
+    for shells, applies, what, _ in DIFFERENCES:
+        if not any(shell.split("@")[0] in shells and difference(shell.split("@")[0], case) == what
+                   for shell, answers in results.items() for case, oracle, ours in answers
+                   if oracle.digests and ours.digests != oracle.digests):
+            notes.append(f"no case differs as the table's row says: {what}")
+    for shell, answers in sorted(results.items()):
+        counts, shell_failures, differences = judge(shell.split("@")[0], answers)
+        failures += shell_failures
+        print(f"{shell}: {counts['cases']} cases typed twice, {counts['reached']} reach a file"
+              f" through sha256sum, {counts['differences']} of them differ as the table says;"
+              f" {counts['oracle astray']} where sha256sum reached a file that the text does not"
+              f" begin")
+        for what, cases in differences.items():
+            print(f"  {len(cases)} × {what}; first: {cases[0]}")
+    for failure in failures:
+        print(f"FAIL {failure}")
+    for note in notes:
+        print(f"note: {note}")
+    if not results and not failures:
+        print("SKIPPED: no shell to test")
+        sys.exit(77)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
