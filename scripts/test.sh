@@ -49,6 +49,16 @@ if [[ -z ${SEALPRINT_TEST_BASH-} && -f $bash32_tool ]]; then
     echo "bash 3.2: SKIPPED, it did not build: the completion shell test runs without it" >&2
   fi
 fi
+# fish 4 (Debian 13's) beside Debian 12's fish 3.6, for the completion oracle test: Debian 13's
+# package unpacked into build/fish-4 (about 10 MB, once). On Debian 13 the fish on PATH is it.
+if [[ -z ${SEALPRINT_TEST_FISH-} ]] && ! fish --version 2>/dev/null | grep -q 'version 4\.'; then
+  if fish4=$(bash scripts/fish4.sh "$PWD/build/fish-4"); then
+    export SEALPRINT_TEST_FISH=$fish4
+  else
+    echo "fish 4: SKIPPED, Debian 13's package did not unpack: the completion oracle test runs" \
+      "without it" >&2
+  fi
+fi
 
 # Formatting is the tool's, not the reviewers': every C++ source as .clang-format has it.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-19 --dry-run -Werror

@@ -34,6 +34,9 @@ import threading
 import time
 from typing import NamedTuple
 
+# The shell test's ways of finding the shells, read from beside this file; no bytecode written
+# into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from completion_shell_test import BASH_COMPLETION, bash_version, powershell_program  # noqa: E402
 
