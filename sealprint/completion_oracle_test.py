@@ -57,10 +57,19 @@ CORPUS = (
     "dir with space/in it.txt", "dir'quote/x.txt", ":colon dir/y.txt", "-dash dir/z.txt",
     "$dollar dir/w.txt", "é dir/v.txt",
 )
-# The prefix lengths typed of each entry: the first character, about half and the whole name
-# (the empty word comes once per quoting style).
+# The prefixes typed of each entry: the first character, about half, the whole name, and the
+# part before its first character that only $'…' can type (so that completion has to insert it).
 def prefixes(entry):
-    return sorted({1, len(entry) // 2, len(entry)})
+    lengths = {1, len(entry) // 2, len(entry)}
+    hostile = [i for i, c in enumerate(entry) if not typeable(c)]
+    if hostile and hostile[0] > 0:
+        lengths.add(hostile[0])
+    return [entry[:length] for length in sorted(lengths)]
+
+
+# A name that begins with "-" is typed after "./", as sha256sum would read it as options.
+def lead(entry):
+    return "./" if entry.startswith("-") else ""
 
 
 def digest_of(entry):
@@ -160,8 +169,8 @@ STYLES = {
 
 
 class Case(NamedTuple):
-    entry: str  # the corpus entry whose prefix is typed ("" for the empty word)
-    length: int  # how much of it
+    entry: str  # the corpus entry whose beginning is typed ("" for the empty word)
+    prefix: str  # that beginning
     style: str
     text: str  # the word as typed
 
@@ -169,12 +178,12 @@ class Case(NamedTuple):
 def cases_for(family):
     cases = []
     for style, quote in STYLES[family].items():
-        cases.append(Case("", 0, style, "" if style == "none" else quote("")))
+        cases.append(Case("", "", style, "" if style == "none" else quote("")))
         for entry in CORPUS:
-            for length in prefixes(entry):
-                text = quote(entry[:length])
+            for prefix in prefixes(entry):
+                text = quote(lead(entry) + prefix)
                 if text is not None:
-                    cases.append(Case(entry, length, style, text))
+                    cases.append(Case(entry, prefix, style, text))
     return cases
 
 
@@ -187,28 +196,28 @@ ALL = ("bash5", "bash5-completion", "bash3", "zsh", "fish", "fish4", "powershell
 
 
 def has(*characters):
-    return lambda case: any(c in case.entry[:case.length] for c in characters)
+    return lambda case: any(c in case.prefix for c in characters)
 
 
 def reserved(case):
     """The typed text begins the program's subcommand, which sealprint offers before files."""
-    return "completion".startswith(case.entry[:case.length])
+    return "completion".startswith(case.prefix)
 
 
 DIFFERENCES = [
     (("bash5", "bash5-completion", "bash3", "fish", "fish4"),
-     lambda case: case.length > 0 and reserved(case),
+     lambda case: case.prefix and reserved(case),
      "the subcommand, not the file of its name",
      "as the first word `completion` is the subcommand: the file is offered as ./completion"
      " beside it, so one Tab stops at the common part"),
     (("powershell",), reserved,
      "the subcommand first, before the file of its name",
      "PowerShell's Tab takes the first candidate, and sealprint lists its subcommand first"),
-    (("zsh",), lambda case: case.length > 0 and reserved(case),
+    (("zsh",), lambda case: case.prefix and reserved(case),
      "known, being fixed: zsh deletes the typed word (the candidates' empty common prefix)",
      "every candidate goes in with compadd -U, and ./completion shares no prefix with"
      " completion"),
-    (("zsh",), lambda case: case.entry.startswith(":") and case.length > 0,
+    (("zsh",), lambda case: case.prefix.startswith(":"),
      "known, being fixed: zsh never offers a name that begins with \":\"",
      "the script skips every line that begins with \":\" as the end marker"),
     (("fish", "fish4"), has("\t"),
@@ -476,7 +485,7 @@ def judge(shell, answers):
             continue
         # A reached file that the typed text does not begin (bash-completion's own file
         # completion of some quoted words) is no answer to compare with.
-        if not all(os.fsencode(entry).startswith(os.fsencode(case.entry[:case.length]))
+        if not all(os.fsencode(entry).startswith(os.fsencode(case.prefix))
                    for entry in names(oracle.digests)):
             counts["oracle astray"] += 1
             continue
@@ -484,7 +493,7 @@ def judge(shell, answers):
         if ours.digests == oracle.digests:
             continue
         what = difference(shell, case)
-        described = (f"{shell}: {case.text!r} (style {case.style}, {case.length} of"
+        described = (f"{shell}: {case.text!r} (style {case.style}, {case.prefix!r} of"
                      f" {case.entry!r}): sha256sum hashed {names(oracle.digests)},"
                      f" sealprint {names(ours.digests)}; sealprint's run: {ours.shown!r}")
         if what:
