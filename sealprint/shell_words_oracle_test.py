@@ -18,6 +18,7 @@ usage: shell_words_oracle_test.py BASH_LINE_WORDS [--seconds S] [--lines N] [--s
 import argparse
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -37,11 +38,18 @@ BETWEEN = (" ", " ", " ", "  ", "\t", " > out ", " 2>out ", " >>out ", " <&0 ", 
 # What may end one command before the next (not "|": the two sides' calls would race).
 SEPARATORS = (" ; ", "\n", " && ")
 
+# Each line runs in eval, with a DEBUG trap that writes every command it runs before it runs it,
+# so that only a line whose last command is f is compared: the pieces can make a line feed that
+# begins another command (an escaped backslash before a line continuation's). An error on the
+# standard error ("\3") leaves the line out too.
 BASH_SCRIPT = r"""
+exec 3>&1
 f() { printf '\1' >&3; [ $# -eq 0 ] || printf '%s\0' "$@" >&3; }
 while IFS= read -r -d '' line; do
     printf '\2'
-    eval "$line" </dev/null 2>/dev/null 3>&1 >/dev/null
+    eval "trap 'printf \"\\4%s\\0\" \"\$BASH_COMMAND\" >&3' DEBUG; $line" </dev/null >/dev/null 2>"$1"
+    trap - DEBUG
+    [ -s "$1" ] && printf '\3'
 done
 """
 
@@ -57,7 +65,6 @@ def random_line(rng):
 
     commands = ["f" + words() for _ in range(rng.choice((1, 1, 1, 2)))]
     line = "".join(command + rng.choice(SEPARATORS) for command in commands[:-1])
-    # The cursor's word: any piece of a word, a blank, or nothing.
     return line + commands[-1] + rng.choice(("", " ", "".join(rng.sample(PIECES, 2))))
 
 
@@ -77,19 +84,24 @@ def reader_words(program, lines):
 
 
 def bash_words(bash, lines, folder):
-    """bash's words for each line: those of its last call of f, or None when it made none."""
+    """bash's words for each line: those of its last call of f, or None when it made none or
+    said something on its standard error."""
     data = "".join(line + "\0" for line in lines).encode("utf-8", "surrogateescape")
     output = subprocess.run(
-        [bash, "--norc", "--noprofile", "-c", BASH_SCRIPT], input=data, capture_output=True,
+        [bash, "--norc", "--noprofile", "-c", BASH_SCRIPT, "bash", os.path.join(folder, ".errors")],
+        input=data, capture_output=True,
         cwd=folder, env={"PATH": os.path.join(folder, "nothing"), "HOME": folder, "LC_ALL": "C"},
         timeout=600).stdout
     answers = []
     for record in output.split(b"\2")[1:]:
-        calls = record.split(b"\1")
-        if len(calls) < 2:
+        commands = record.split(b"\4")
+        last = commands[-2] if len(commands) > 2 else b""  # the last one is "trap - DEBUG"
+        command, _, calls = last.partition(b"\0")
+        calls = calls.split(b"\1")
+        if record.endswith(b"\3") or not re.match(rb"f( |$)", command) or len(calls) != 2:
             answers.append(None)
         else:
-            answers.append([os.fsdecode(word) for word in calls[-1].split(b"\0")[:-1]])
+            answers.append([os.fsdecode(word) for word in calls[1].split(b"\0")[:-1]])
     return answers
 
 

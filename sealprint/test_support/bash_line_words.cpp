@@ -4,11 +4,13 @@
 // ended by NUL, then the quote that closes the last word (empty when none is open); byte 1 ends
 // the record (words may hold line feeds).
 
+#include <algorithm>
 #include <cstddef>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell_words.h"
 
@@ -21,25 +23,31 @@ bool readable(const BashLine &read) {
   return read.currentReadable && !read.tildePrefix && !read.redirectionTarget;
 }
 
-// The line's words, each of them readable: a word before the cursor is judged as the current
-// word of the line cut where it ends, as the reader judges only that one.
+// The line's words, each of them readable. The reader judges only the word under the cursor, so
+// each word before it is judged in the cuts of the line that end inside it and read the words
+// before it as the whole line does; a word that no such cut reads whole is not known readable.
 std::optional<BashLine> readableWords(std::string_view line) {
   const std::optional<BashLine> whole = readBashLine(line, kWordBreaks);
   if (!whole || !readable(*whole)) {
     return std::nullopt;
   }
-  // Where the reader gives no answer (inside an expansion, say), the word is not known readable.
-  std::size_t words = 0;
-  bool lastReadable = true;
-  for (std::size_t end = 0; end <= line.size(); ++end) {
+  const std::vector<std::string> &words = whole->arguments;
+  std::vector<std::optional<bool>> judged(words.size());
+  for (std::size_t end = 0; end < line.size(); ++end) {
     const std::optional<BashLine> cut = readBashLine(line.substr(0, end), kWordBreaks);
-    if (cut && cut->arguments.size() != words) {
-      if (cut->arguments.size() > words && !lastReadable) {
-        return std::nullopt;
-      }
-      words = cut->arguments.size();
+    if (!cut) {
+      continue;
     }
-    lastReadable = cut && readable(*cut);
+    const std::size_t k = cut->arguments.size();
+    if (k < words.size() && cut->current == words[k] &&
+        std::equal(cut->arguments.begin(), cut->arguments.end(), words.begin())) {
+      judged[k] = readable(*cut);
+    }
+  }
+  for (const std::optional<bool> &word : judged) {
+    if (word != true) {
+      return std::nullopt;
+    }
   }
   return whole;
 }
