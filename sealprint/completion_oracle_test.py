@@ -208,8 +208,9 @@ DIFFERENCES = [
     (("bash5", "bash5-completion", "bash3", "fish", "fish4"),
      lambda case: case.prefix and reserved(case),
      "the subcommand, not the file of its name",
-     "as the first word `completion` is the subcommand: the file is offered as ./completion"
-     " beside it, so one Tab stops at the common part"),
+     "as the first word `completion` is the subcommand: the file of that name is offered as"
+     " ./completion (fish: below the folder's path, as fish offers a \".\" name only for a word"
+     " that begins so), so Tab does not end on the file"),
     (("powershell",), reserved,
      "the subcommand first, before the file of its name",
      "PowerShell's Tab takes the first candidate, and sealprint lists its subcommand first"),
@@ -351,13 +352,17 @@ class Session:
         self.count = 0
         self.tmux("new-session", "-d", "-s", "t", "-x", "250", "-y", "50", "-c", root,
                   *shell.command)
-        self.tmux("set-option", "-g", "history-limit", "5000")
-        self.type(shell.setup)
-        self.tmux("send-keys", "-t", "t", "Enter")
-        # A first command after the setup, as fish prints no marker for the line that defines it.
-        self.type("true")
-        self.tmux("send-keys", "-t", "t", "Enter")
-        self.wait_done(settle_first=True)
+        try:
+            self.tmux("set-option", "-g", "history-limit", "5000")
+            self.type(shell.setup)
+            self.tmux("send-keys", "-t", "t", "Enter")
+            # A first command after the setup: fish prints no marker for the line that defines it.
+            self.type("true")
+            self.tmux("send-keys", "-t", "t", "Enter")
+            self.wait_done(settle_first=True)
+        except (RuntimeError, subprocess.TimeoutExpired):
+            self.close()
+            raise
 
     def tmux(self, *args):
         result = subprocess.run([TMUX, "-u", "-S", self.socket, "-f", "/dev/null", *args],
