@@ -38,7 +38,8 @@ from typing import NamedTuple
 # into the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from completion_shell_test import BASH_COMPLETION, bash_version, powershell_program  # noqa: E402
+from completion_shell_test import (  # noqa: E402
+    BASH_COMPLETION, UTF8_LOCALE, bash_version, powershell_program)
 
 TIMEOUT = 10.0
 TMUX = shutil.which("tmux")
@@ -175,11 +176,11 @@ class Case(NamedTuple):
     text: str  # the word as typed
 
 
-def cases_for(family):
+def cases_for(family, entries):
     cases = []
     for style, quote in STYLES[family].items():
         cases.append(Case("", "", style, "" if style == "none" else quote("")))
-        for entry in CORPUS:
+        for entry in entries:
             for prefix in prefixes(entry):
                 text = quote(lead(entry) + prefix)
                 if text is not None:
@@ -237,16 +238,25 @@ def difference(shell, case):
 # --- the fixture -------------------------------------------------------------------------------
 
 
-def make_fixture(work):
+def make_fixture(work, notes):
+    """The folder of the corpus, the home folder, and the entries that the file system took
+    (macOS's refuses a name of invalid UTF-8)."""
     root = os.path.join(work, "files")
+    entries = []
     for entry in CORPUS:
-        path = os.path.join(root, entry)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(os.fsencode(path), "wb") as file:
-            file.write(os.fsencode(entry) + b"\n")
+        path = os.fsencode(os.path.join(root, entry))
+        try:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as file:
+                file.write(os.fsencode(entry) + b"\n")
+            entries.append(entry)
+        except OSError as error:
+            note = f"the file system refuses {entry!r}, left out: {error.strerror}"
+            if note not in notes:
+                notes.append(note)
     home = os.path.join(work, "home")
     os.makedirs(home)
-    return root, home
+    return root, home, entries
 
 
 def program_folder(work, sealprint_dir):
@@ -254,51 +264,68 @@ def program_folder(work, sealprint_dir):
     folder = os.path.join(work, "bin")
     os.makedirs(folder)
     # A line without a file name would read the terminal: its runs read nothing instead.
-    # Completion's own requests go through untouched.
-    for name, program in (("sha256sum", shutil.which("sha256sum")),
-                          ("sealprint", os.path.join(sealprint_dir, "sealprint"))):
+    # Completion's own requests go through untouched. macOS has shasum where Debian has
+    # sha256sum; the shells complete the name sha256sum either way.
+    digest = (f"'{shutil.which('sha256sum')}'" if shutil.which("sha256sum")
+              else f"'{shutil.which('shasum')}' -a 256")
+    for name, program in (("sha256sum", digest),
+                          ("sealprint", f"'{os.path.join(sealprint_dir, 'sealprint')}'")):
         path = os.path.join(folder, name)
         with open(path, "w") as file:
             file.write(f"#!/bin/sh\n[ \"$1\" = __complete ] || exec </dev/null\n"
-                       f"exec '{program}' \"$@\"\n")
+                       f"exec {program} \"$@\"\n")
         os.chmod(path, 0o755)
     return folder
 
 
 def environment(folder, home):
-    return {"PATH": folder, "HOME": home, "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+    return {"PATH": folder, "HOME": home, "LANG": UTF8_LOCALE, "LC_ALL": UTF8_LOCALE,
             "TERM": "xterm-256color", "XDG_CONFIG_HOME": os.path.join(home, ".config"),
             "XDG_DATA_HOME": os.path.join(home, ".local/share"), "TMUX_TMPDIR": home}
 
 
 # --- interactive shells in tmux ---------------------------------------------------------------
 
-# After each line the shell prints "<<done N>>"; an open quote at Enter shows "<<open>>".
-DONE = re.compile(r"<<done (\d+)>>")
+# After each line the shell prints "<<done N>>"; an open quote at Enter shows "<<open>>" (bash
+# and zsh: their continuation prompt).
+DONE = re.compile(r"<<done (\d+)( open)?>>")
 BASH_SETUP = (
     "PS1='$ '; PS2='<<open>>'; __n=0;"
     " PROMPT_COMMAND='__n=$((__n + 1)); printf \"<<done %s>>\\n\" $__n'"
 )
+# zsh completes otherwise while keys wait to be read (an Enter typed ahead), so the test presses
+# Enter once the Tab is over: the first redraw after it writes the file $ORACLE_TABS/N. (A widget
+# of the test's own around Tab would change what compsys does.)
 ZSH_SETUP = (
-    "PS1='$ '; PS2='<<open>>'; LISTMAX=100000; bindkey -e; __n=0;"
+    "PS1='$ '; PS2='<<open>>'; LISTMAX=100000; bindkey -e; __n=0; __tabs=0;"
     " precmd() { print -r -- \"<<done $((++__n))>>\" };"
-    " autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)"
+    " zle-line-init() { __tabbed= }; zle -N zle-line-init;"
+    " zle-line-pre-redraw() { [[ $LASTWIDGET == expand-or-complete && -z $__tabbed ]] &&"
+    " __tabbed=1 && : >| $ORACLE_TABS/$((++__tabs)) }; zle -N zle-line-pre-redraw"
 )
 # fish prints the marker with the prompt, once the line has run or Enter found it open: keys
-# typed before it would be echoed by the terminal while a command runs.
+# typed before it would be echoed by the terminal while a command runs. Its redraw can wipe what
+# was on the line, so an open line says so in the marker: "<<done N open>>".
 FISH_SETUP = (
     "set -g __n 0; set -g __ran 1; function fish_prompt; if set -q __ran[1]; set -e __ran;"
-    " set __n (math $__n + 1); echo \"<<done $__n>>\"; end; echo -n '$ '; end;"
+    " set __n (math $__n + 1); set -l open; set -q __open[1]; and set open ' open';"
+    " set -e __open; echo \"<<done $__n$open>>\"; end; echo -n '$ '; end;"
     " set -g fish_greeting; set -g fish_autosuggestion_enabled 0;"
     " function __ran --on-event fish_postexec; set -g __ran 1; end;"
     " bind \\r 'if commandline --is-valid; commandline -f execute; else; commandline \"\";"
-    " echo \"<<open>>\"; set -g __ran 1; commandline -f repaint; end';"
-    " sealprint completion fish | source"
+    " set -g __open 1; set -g __ran 1; commandline -f repaint; end'"
 )
-LOAD_BASH = (
-    'if ((BASH_VERSINFO[0] < 4)); then eval "$(sealprint completion bash)";'
-    " else source <(sealprint completion bash); fi"
-)
+# Each shell's loading of the script, as the completion help gives it, and a command that prints
+# READY once sealprint has a completion.
+LOAD = {
+    "bash": ('if ((BASH_VERSINFO[0] < 4)); then eval "$(sealprint completion bash)";'
+             " else source <(sealprint completion bash); fi",
+             "complete -p sealprint >/dev/null 2>&1 && echo RE''ADY"),
+    "zsh": ("autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)",
+            "(( $+_comps[sealprint] )) && echo RE''ADY"),
+    "fish": ("sealprint completion fish | source",
+             "complete -c sealprint | string match -q -- '*sealprint*'; and echo RE''ADY"),
+}
 
 
 class Shell(NamedTuple):
@@ -306,7 +333,9 @@ class Shell(NamedTuple):
     family: str  # which quoting styles it has
     command: list
     setup: str
+    load: tuple  # LOAD's entry
     cancel_open: bool  # an open quote at Enter leaves a continuation line to cancel
+    tab_files: bool = False  # each Tab's end is a file in $ORACLE_TABS
 
 
 def tmux_shells(notes):
@@ -319,13 +348,14 @@ def tmux_shells(notes):
             continue
         suffix = "" if program == "bash" else f"@{program}"
         command = [shutil.which(program), "--norc", "--noprofile"]
-        shells.append(Shell(f"bash{version}" + suffix, "posix", command,
-                            f"{BASH_SETUP}; {LOAD_BASH}", True))
+        shells.append(Shell(f"bash{version}" + suffix, "posix", command, BASH_SETUP,
+                            LOAD["bash"], True))
         if version >= 4 and os.path.exists(BASH_COMPLETION):
             shells.append(Shell(f"bash{version}-completion" + suffix, "posix", command,
-                                f"{BASH_SETUP}; source {BASH_COMPLETION}; {LOAD_BASH}", True))
+                                f"{BASH_SETUP}; source {BASH_COMPLETION}", LOAD["bash"], True))
     if shutil.which("zsh"):
-        shells.append(Shell("zsh", "posix", [shutil.which("zsh"), "-f"], ZSH_SETUP, True))
+        shells.append(Shell("zsh", "posix", [shutil.which("zsh"), "-f"], ZSH_SETUP, LOAD["zsh"],
+                            True, True))
     fishes = ["fish"] + [p for p in os.environ.get("SEALPRINT_TEST_FISH", "").split(":") if p]
     for program in fishes:
         if not shutil.which(program):
@@ -335,7 +365,8 @@ def tmux_shells(notes):
         major = re.search(r"(\d+)\.", version.stdout)
         name = "fish" if major and major.group(1) == "3" else "fish" + (major.group(1) if major else "")
         suffix = "" if program == "fish" else f"@{program}"
-        shells.append(Shell(name + suffix, "fish", [shutil.which(program), "--no-config"], FISH_SETUP, False))
+        shells.append(Shell(name + suffix, "fish", [shutil.which(program), "--no-config"],
+                            FISH_SETUP, LOAD["fish"], False))
     return shells
 
 
@@ -350,6 +381,7 @@ class Session:
         self.socket = os.path.join(work, "tmux.socket")
         self.env = env
         self.count = 0
+        self.tabs = 0
         self.tmux("new-session", "-d", "-s", "t", "-x", "250", "-y", "50", "-c", root,
                   *shell.command)
         try:
@@ -360,6 +392,20 @@ class Session:
             self.type("true")
             self.tmux("send-keys", "-t", "t", "Enter")
             self.wait_done(settle_first=True)
+            # Loaded on a line of its own, once the shell has read its first line (zsh has been
+            # seen to define nothing of a script sourced on that first line); tried twice.
+            for attempt in (1, 2):
+                for line in shell.load:
+                    self.type(line)
+                    self.tmux("send-keys", "-t", "t", "Enter")
+                    output = self.wait_done(settle_first=True)
+                if output and "READY" in output:
+                    break
+                if attempt == 2:
+                    raise RuntimeError(f"the script does not load: {output!r}")
+            # The setup's text, which names the markers, off the screen.
+            self.tmux("send-keys", "-t", "t", "C-l")
+            self.tmux("clear-history", "-t", "t")
         except (RuntimeError, subprocess.TimeoutExpired):
             self.close()
             raise
@@ -385,17 +431,19 @@ class Session:
         cancelled = False
         while time.monotonic() < deadline:
             text = self.capture()
-            numbers = [int(n) for n in DONE.findall(text)]
-            since = text[text.rfind("<<done") + 1:]
-            if numbers and max(numbers) > self.count:
-                self.count = max(numbers)
-                before = text[: text.rfind("<<done")]
-                segment = before[before.rfind("<<done") + 1:]
+            markers = list(DONE.finditer(text))
+            since = text[markers[-1].end():] if markers else text
+            if markers and int(markers[-1][1]) > self.count:
+                self.count = int(markers[-1][1])
+                segment = text[markers[-2].end() if len(markers) > 1 else 0:markers[-1].start()]
                 self.tmux("clear-history", "-t", "t")
-                return None if "<<open>>" in segment else segment
-            # A failed history expansion runs nothing and prints no "<<done N>>".
+                return None if "<<open>>" in segment or markers[-1][2] else segment
+            # A failed history expansion runs nothing and prints no "<<done N>>": a command of
+            # the test's own prints one, so that the text is not taken for the next case's too.
             if "event not found" in since:
-                self.tmux("clear-history", "-t", "t")
+                self.type("true")
+                self.tmux("send-keys", "-t", "t", "Enter")
+                self.wait_done()
                 return since
             if "<<open>>" in since and self.shell.cancel_open and not cancelled:
                 self.tmux("send-keys", "-t", "t", "C-c")
@@ -403,26 +451,44 @@ class Session:
             time.sleep(0.01)
         raise RuntimeError(f"no answer; the screen:\n{self.capture()[-1500:]}")
 
-    def run(self, line):
-        """Types the line, one Tab and Enter; the digests that its run printed."""
-        self.type(line)
-        self.tmux("send-keys", "-t", "t", "Tab", "Enter")
+    def wait_for_file(self, path):
+        deadline = time.monotonic() + TIMEOUT
+        while not os.path.exists(path):
+            if time.monotonic() > deadline:
+                raise RuntimeError(f"Tab never ended; the screen:\n{self.capture()[-1500:]}")
+            time.sleep(0.002)
+
+    def run(self, command, word):
+        """Types the command and the word, one Tab and Enter; what its run printed."""
+        self.type(f"{command} {word}")
+        if self.shell.tab_files:
+            self.tmux("send-keys", "-t", "t", "Tab")
+            self.tabs += 1
+            self.wait_for_file(os.path.join(self.env["ORACLE_TABS"], str(self.tabs)))
+            self.tmux("send-keys", "-t", "t", "Enter")
+        else:
+            self.tmux("send-keys", "-t", "t", "Tab", "Enter")
         output = self.wait_done()
+        # The answer must be this line's, not one before it.
+        if output is not None and f"$ {command}" not in output:
+            raise RuntimeError(f"out of step at {command} {word!r}: {output[-500:]!r}")
         return Run([], "(left open)") if output is None else Run(digests(output), output.strip())
 
     def close(self):
         self.tmux("kill-server")
 
 
-def run_tmux_shell(shell, sealprint_dir, results):
+def run_tmux_shell(shell, sealprint_dir, results, notes):
     with tempfile.TemporaryDirectory(prefix="sealprint-oracle-") as work:
-        root, home = make_fixture(work)
+        root, home, entries = make_fixture(work, notes)
         env = environment(program_folder(work, sealprint_dir), home)
+        env["ORACLE_TABS"] = os.path.join(work, "tabs")
+        os.makedirs(env["ORACLE_TABS"])
         session = Session(shell, work, root, env)
         answers = []
         try:
-            for case in cases_for(shell.family):
-                answers.append((case, *(session.run(f"{command} {case.text}")
+            for case in cases_for(shell.family, entries):
+                answers.append((case, *(session.run(command, case.text)
                                         for command in COMMANDS)))
         finally:
             session.close()
@@ -451,18 +517,18 @@ $results = foreach ($typed in $cases) {
 """
 
 
-def run_powershell(pwsh, sealprint_dir, results):
+def run_powershell(pwsh, sealprint_dir, results, notes):
     with tempfile.TemporaryDirectory(prefix="sealprint-oracle-") as work:
-        root, home = make_fixture(work)
+        root, home, entries = make_fixture(work, notes)
         folder = program_folder(work, sealprint_dir)
-        cases = cases_for("powershell")
+        cases = cases_for("powershell", entries)
         lines = [f"{command} {case.text}" for case in cases for command in COMMANDS]
         with open(os.path.join(work, "cases.json"), "w") as file:
             json.dump(lines, file)
         with open(os.path.join(work, "driver.ps1"), "w") as file:
             file.write(POWERSHELL_DRIVER)
         env = dict(os.environ, HOME=home, POWERSHELL_TELEMETRY_OPTOUT="1",
-                   POWERSHELL_UPDATECHECK="Off", LANG="C.UTF-8")
+                   POWERSHELL_UPDATECHECK="Off", LANG=UTF8_LOCALE)
         completed = subprocess.run(
             [pwsh, "-NoProfile", "-NonInteractive", "-File", os.path.join(work, "driver.ps1"),
              os.path.join(work, "cases.json"), folder, root],
@@ -483,16 +549,10 @@ def run_powershell(pwsh, sealprint_dir, results):
 
 def judge(shell, answers):
     """The counts and the failures of one shell's answers."""
-    counts = {"cases": len(answers), "reached": 0, "differences": 0, "oracle astray": 0}
+    counts = {"cases": len(answers), "reached": 0, "differences": 0}
     failures, differences = [], {}
     for case, oracle, ours in answers:
         if not oracle.digests:
-            continue
-        # A reached file that the typed text does not begin (bash-completion's own file
-        # completion of some quoted words) is no answer to compare with.
-        if not all(os.fsencode(entry).startswith(os.fsencode(case.prefix))
-                   for entry in names(oracle.digests)):
-            counts["oracle astray"] += 1
             continue
         counts["reached"] += 1
         if ours.digests == oracle.digests:
@@ -540,19 +600,20 @@ def main():
             errors.append(f"{name}: {error}")
 
     threads = [threading.Thread(target=guarded, args=(run_tmux_shell, shell.name, shell,
-                                                      sealprint_dir, results))
+                                                      sealprint_dir, results, notes))
                for shell in shells]
     if pwsh:
         threads.append(threading.Thread(target=guarded, args=(run_powershell, "powershell", pwsh,
-                                                              sealprint_dir, results)))
+                                                              sealprint_dir, results, notes)))
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
 
     failures = list(errors)
+    tested = {shell.split("@")[0] for shell in results}
     for shells, applies, what, _ in DIFFERENCES:
-        if not any(shell.split("@")[0] in shells and difference(shell.split("@")[0], case) == what
+        if tested & set(shells) and not any(shell.split("@")[0] in shells and difference(shell.split("@")[0], case) == what
                    for shell, answers in results.items() for case, oracle, ours in answers
                    if oracle.digests and ours.digests != oracle.digests):
             notes.append(f"no case differs as the table's row says: {what}")
@@ -560,9 +621,7 @@ def main():
         counts, shell_failures, differences = judge(shell.split("@")[0], answers)
         failures += shell_failures
         print(f"{shell}: {counts['cases']} cases typed twice, {counts['reached']} reach a file"
-              f" through sha256sum, {counts['differences']} of them differ as the table says;"
-              f" {counts['oracle astray']} where sha256sum reached a file that the text does not"
-              f" begin")
+              f" through sha256sum, {counts['differences']} of them differ as the table says")
         for what, cases in differences.items():
             print(f"  {len(cases)} × {what}; first: {cases[0]}")
     for failure in failures:
