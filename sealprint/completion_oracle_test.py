@@ -5,7 +5,7 @@ A folder of hostile names (blanks, quotes, backslash, expansion and pattern char
 breaks, a leading "-" or ":", the program's reserved words, non-ASCII, invalid UTF-8, control
 characters, 255 bytes, folders among them) is typed after `sha256sum`, which each shell completes
 with its own file completion, and after `sealprint`: in every quoting style the shell has, at
-several prefix lengths including the empty word. One Tab, then Enter runs the line. Wherever the
+several prefix lengths including the empty word (also in a folder of one file). One Tab, then Enter runs the line. Wherever the
 shell's own completion reaches a file (sha256sum prints its digest), sealprint's must reach that
 file: the line must print the same digest. The deliberate differences are DIFFERENCES below.
 
@@ -174,12 +174,21 @@ class Case(NamedTuple):
     prefix: str  # that beginning
     style: str
     text: str  # the word as typed
+    folder: str = ""  # where, below the corpus's folder
+
+
+# A folder of the corpus that holds one file: there the empty word after "--" (where sealprint
+# offers no subcommand and no option) completes to it.
+ONE_FILE = "é dir/v.txt"
 
 
 def cases_for(family, entries):
     cases = []
     for style, quote in STYLES[family].items():
-        cases.append(Case("", "", style, "" if style == "none" else quote("")))
+        empty = "" if style == "none" else quote("")
+        cases.append(Case("", "", style, empty))
+        if ONE_FILE in entries:
+            cases.append(Case(ONE_FILE, "", style, "-- " + empty, os.path.dirname(ONE_FILE)))
         for entry in entries:
             for prefix in prefixes(entry):
                 text = quote(lead(entry) + prefix)
@@ -201,13 +210,17 @@ def has(*characters):
 
 
 def reserved(case):
-    """The typed text begins the program's subcommand, which sealprint offers before files."""
-    return "completion".startswith(case.prefix)
+    """The typed text is the first argument and begins the program's subcommand, which sealprint
+    offers beside the files."""
+    return not case.folder and "completion".startswith(case.prefix)
 
 
 DIFFERENCES = [
-    (("bash5", "bash5-completion", "bash3", "fish", "fish4"),
-     lambda case: case.prefix and reserved(case),
+    (("zsh",), lambda case: case.prefix and reserved(case),
+     "known, being fixed: zsh deletes the typed word (the candidates' empty common prefix)",
+     "every candidate goes in with compadd -U, and ./completion shares no prefix with"
+     " completion"),
+    (("bash5", "bash5-completion", "bash3", "zsh", "fish", "fish4"), reserved,
      "the subcommand, not the file of its name",
      "as the first word `completion` is the subcommand: the file of that name is offered as"
      " ./completion (fish: below the folder's path, as fish offers a \".\" name only for a word"
@@ -215,13 +228,12 @@ DIFFERENCES = [
     (("powershell",), reserved,
      "the subcommand first, before the file of its name",
      "PowerShell's Tab takes the first candidate, and sealprint lists its subcommand first"),
-    (("zsh",), lambda case: case.prefix and reserved(case),
-     "known, being fixed: zsh deletes the typed word (the candidates' empty common prefix)",
-     "every candidate goes in with compadd -U, and ./completion shares no prefix with"
-     " completion"),
     (("zsh",), lambda case: case.prefix.startswith(":"),
      "known, being fixed: zsh never offers a name that begins with \":\"",
      "the script skips every line that begins with \":\" as the end marker"),
+    (("fish",), lambda case: case.folder and not case.prefix,
+     "known, being fixed: fish 3.6 completes no empty word",
+     "`string unescape -- \"\" | string collect -a` gives two empty words there"),
     (("fish", "fish4"), has("\t"),
      "sealprint offers no name with a tab",
      "fish would read the rest of the candidate as its description and complete another name"),
@@ -458,6 +470,11 @@ class Session:
                 raise RuntimeError(f"Tab never ended; the screen:\n{self.capture()[-1500:]}")
             time.sleep(0.002)
 
+    def change_folder(self, path):
+        self.type(f"cd '{path}'")
+        self.tmux("send-keys", "-t", "t", "Enter")
+        self.wait_done()
+
     def run(self, command, word):
         """Types the command and the word, one Tab and Enter; what its run printed."""
         self.type(f"{command} {word}")
@@ -486,8 +503,12 @@ def run_tmux_shell(shell, sealprint_dir, results, notes):
         os.makedirs(env["ORACLE_TABS"])
         session = Session(shell, work, root, env)
         answers = []
+        here = ""
         try:
             for case in cases_for(shell.family, entries):
+                if case.folder != here:
+                    session.change_folder(os.path.join(root, case.folder))
+                    here = case.folder
                 answers.append((case, *(session.run(command, case.text)
                                         for command in COMMANDS)))
         finally:
@@ -501,8 +522,9 @@ POWERSHELL_DRIVER = r"""
 $cases = @(Get-Content -Raw -LiteralPath $args[0] | ConvertFrom-Json)
 $env:PATH = $args[1]
 sealprint completion powershell | Out-String | Invoke-Expression
-Set-Location -LiteralPath $args[2]
-$results = foreach ($typed in $cases) {
+$results = foreach ($case in $cases) {
+    Set-Location -LiteralPath $case.folder
+    $typed = $case.typed
     $completion = TabExpansion2 -inputScript $typed -cursorColumn $typed.Length
     $found = @($completion.CompletionMatches)
     $line = $typed
@@ -522,7 +544,8 @@ def run_powershell(pwsh, sealprint_dir, results, notes):
         root, home, entries = make_fixture(work, notes)
         folder = program_folder(work, sealprint_dir)
         cases = cases_for("powershell", entries)
-        lines = [f"{command} {case.text}" for case in cases for command in COMMANDS]
+        lines = [{"typed": f"{command} {case.text}", "folder": os.path.join(root, case.folder)}
+                 for case in cases for command in COMMANDS]
         with open(os.path.join(work, "cases.json"), "w") as file:
             json.dump(lines, file)
         with open(os.path.join(work, "driver.ps1"), "w") as file:
@@ -531,7 +554,7 @@ def run_powershell(pwsh, sealprint_dir, results, notes):
                    POWERSHELL_UPDATECHECK="Off", LANG=UTF8_LOCALE)
         completed = subprocess.run(
             [pwsh, "-NoProfile", "-NonInteractive", "-File", os.path.join(work, "driver.ps1"),
-             os.path.join(work, "cases.json"), folder, root],
+             os.path.join(work, "cases.json"), folder],
             cwd=root, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
             timeout=300)
         try:
