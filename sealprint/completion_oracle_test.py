@@ -5,15 +5,17 @@ A folder of hostile names (blanks, quotes, backslash, expansion and pattern char
 breaks, a leading "-" or ":", the program's reserved words, non-ASCII, invalid UTF-8, control
 characters, 255 bytes, folders among them) is typed after `sha256sum`, which each shell completes
 with its own file completion, and after `sealprint`: in every quoting style the shell has, at
-several prefix lengths including the empty word (also in a folder of one file). One Tab, then Enter runs the line. Wherever the
-shell's own completion reaches a file (sha256sum prints its digest), sealprint's must reach that
-file: the line must print the same digest. The deliberate differences are DIFFERENCES below.
+several prefix lengths including the empty word (also after "--" in a folder of one file). One
+Tab, then Enter runs the line. Wherever the shell's own completion reaches a file (sha256sum
+prints its digest), sealprint's must reach that file: the line must print the same digest. The
+deliberate differences are DIFFERENCES below.
 
 bash, zsh and fish run interactively in detached tmux sessions, side by side, one per shell; the
 keys of a case go in at once, as a shell reads them in order and completes before it reads the
-Enter. PowerShell is asked through TabExpansion2, as its console's Tab asks, and takes the first
-candidate as Tab does. Every generated line runs with PATH holding only the two programs, in the
-fixture folder.
+Enter (zsh gets the Enter once its Tab is over). PowerShell is asked through TabExpansion2, as
+its console's Tab asks, and takes the first candidate as Tab does. Every generated line runs in
+the fixture folder with PATH holding only the two programs (sealprint's completion requests
+included), so that a line that expands what it should not can run nothing else.
 
 Shells: bash and zsh first on PATH, bash also with bash-completion; every bash named in
 SEALPRINT_TEST_BASH and every fish named in SEALPRINT_TEST_FISH (paths separated by ":", as a
@@ -58,6 +60,8 @@ CORPUS = (
     "dir with space/in it.txt", "dir'quote/x.txt", ":colon dir/y.txt", "-dash dir/z.txt",
     "$dollar dir/w.txt", "é dir/v.txt",
 )
+
+
 # The prefixes typed of each entry: the first character, about half, the whole name, and the
 # part before its first character that only $'…' can type (so that completion has to insert it).
 def prefixes(entry):
@@ -90,13 +94,22 @@ def digests(output):
 SAFE = re.compile(r"[A-Za-z0-9._/+%^-]")
 
 
+def stray_byte(c):
+    """A byte outside UTF-8, as os.fsdecode gives it."""
+    return 0xDC80 <= ord(c) <= 0xDCFF
+
+
+def control(c):
+    return ord(c) < 32 or ord(c) == 127
+
+
 def typeable(text):
     """No control character and no byte outside UTF-8: text that tmux can send as it is."""
-    return not any(ord(c) < 32 or ord(c) == 127 or 0xDC80 <= ord(c) <= 0xDCFF for c in text)
+    return not any(control(c) or stray_byte(c) for c in text)
 
 
 def plain_char(c):
-    return SAFE.fullmatch(c) is not None or ord(c) > 127 and not 0xDC80 <= ord(c) <= 0xDCFF
+    return SAFE.fullmatch(c) is not None or ord(c) > 127 and not stray_byte(c)
 
 
 def posix_none(text):
@@ -115,9 +128,9 @@ def posix_dollar(text):
     def escape(c):
         if c in "\\'":
             return "\\" + c
-        if 0xDC80 <= ord(c) <= 0xDCFF:
+        if stray_byte(c):
             return "\\%03o" % (ord(c) - 0xDC00)
-        if ord(c) < 32 or ord(c) == 127:
+        if control(c):
             return "\\%03o" % ord(c)
         return c
     return "$'" + "".join(map(escape, text))
@@ -125,9 +138,9 @@ def posix_dollar(text):
 
 def fish_none(text):
     def escape(c):
-        if 0xDC80 <= ord(c) <= 0xDCFF:
+        if stray_byte(c):
             return "\\x%02x" % (ord(c) - 0xDC00)
-        if ord(c) < 32 or ord(c) == 127:
+        if control(c):
             return "\\x%02x" % ord(c)
         return c if plain_char(c) or c in ",:=@" else "\\" + c
     return "".join(map(escape, text))
@@ -153,9 +166,9 @@ def powershell_single(text):
 
 def powershell_double(text):
     def escape(c):
-        if 0xDC80 <= ord(c) <= 0xDCFF:
+        if stray_byte(c):
             return None
-        if ord(c) < 32 or ord(c) == 127:
+        if control(c):
             return "`u{%x}" % ord(c)
         return "`" + c if c in '`"$\u201c\u201d\u201e' else c
     pieces = [escape(c) for c in text]
@@ -231,8 +244,8 @@ DIFFERENCES = [
     (("zsh",), lambda case: case.prefix.startswith(":"),
      "known, being fixed: zsh never offers a name that begins with \":\"",
      "the script skips every line that begins with \":\" as the end marker"),
-    (("fish",), lambda case: case.folder and not case.prefix,
-     "known, being fixed: fish 3.6 completes no empty word",
+    (("fish", "fish4"), lambda case: case.folder and not case.prefix,
+     "known, being fixed: fish completes no empty word (3.6, and 4.0 too)",
      "`string unescape -- \"\" | string collect -a` gives two empty words there"),
     (("fish", "fish4"), has("\t"),
      "sealprint offers no name with a tab",
