@@ -615,6 +615,9 @@ def main():
     if not arguments:
         sys.exit("usage:" + __doc__.split("usage:", 1)[1].rstrip())
     sealprint_dir = os.path.abspath(arguments.pop(0))
+    if not (shutil.which("sha256sum") or shutil.which("shasum")):
+        print("SKIPPED: no sha256sum or shasum, whose file completion is the oracle")
+        sys.exit(77)
     notes = []
     shells = tmux_shells(notes) if shutil.which("tmux") else []
     if not shells:
