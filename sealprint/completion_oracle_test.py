@@ -596,7 +596,7 @@ def judge(shell, answers):
         what = difference(shell, case)
         described = (f"{shell}: {case.text!r} (style {case.style}, {case.prefix!r} of"
                      f" {case.entry!r}): sha256sum hashed {names(oracle.digests)},"
-                     f" sealprint {names(ours.digests)}; sealprint's run: {ours.shown!r}")
+                     f" sealprint {names(ours.digests)}; sealprint's run: {ours.shown[:300]!r}")
         if what:
             counts["differences"] += 1
             differences.setdefault(what, []).append(described)
