@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs scripts/package.sh in two clones of this repository (its last commit), in folders of
+# Checks what scripts/archive.py packs and refuses (scripts/archive_test.py), then runs
+# scripts/package.sh in two clones of this repository (its last commit), in folders of
 # different path lengths and seconds apart, and checks that the packages come out byte for byte
 # the same, that SHA256SUMS verifies them, and what they hold: the listed members, programs
 # without debugging information or symbols, and the version where it shows; then checks their
@@ -66,6 +67,11 @@ if [[ ${1:-} == --macos ]]; then
   (($# == 2)) || { echo "usage: scripts/package_check.sh [OWNER/NAME | --macos DIST]" >&2; exit 2; }
   check_macos_package "$2"
 fi
+
+# What archive.py packs and what it refuses, before the packages it writes.
+python=python3
+[[ -x /usr/bin/python3 ]] && python=/usr/bin/python3
+"$python" scripts/archive_test.py || fail "scripts/archive_test.py"
 
 first=$work/a
 second=$work/a-folder-with-a-longer-name/b
@@ -179,8 +185,6 @@ diff -r "$before" "$dist" >/dev/null || fail "scripts/package.sh sealprint, agai
 
 # The SPDX documents and the manifests rendered from these packages, with the schemas' drafts as
 # Debian's python3-jsonschema reads them (scripts/requirements.sh installs it for that Python).
-python=python3
-[[ -x /usr/bin/python3 ]] && python=/usr/bin/python3
 "$python" scripts/manifests_test.py --dist "$dist" --repository "$repository" ||
   fail "scripts/manifests_test.py"
 
