@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks what scripts/archive.py packs and refuses (scripts/archive_test.py), then runs
+# Checks what scripts/archive.py packs and refuses (scripts/archive_test.py) and the version
+# check of the Homebrew formula (scripts/formula_check_test.py), then runs
 # scripts/package.sh in two clones of this repository (its last commit), in folders of
 # different path lengths and seconds apart, and checks that the packages come out byte for byte
 # the same, that SHA256SUMS verifies them, and what they hold: the listed members, programs
@@ -68,10 +69,12 @@ if [[ ${1:-} == --macos ]]; then
   check_macos_package "$2"
 fi
 
-# What archive.py packs and what it refuses, before the packages it writes.
+# What archive.py packs and what it refuses, before the packages it writes; and the macOS job's
+# check of the version that Homebrew reads, against a stand-in brew.
 python=python3
 [[ -x /usr/bin/python3 ]] && python=/usr/bin/python3
 "$python" scripts/archive_test.py || fail "scripts/archive_test.py"
+"$python" scripts/formula_check_test.py || fail "scripts/formula_check_test.py"
 
 first=$work/a
 second=$work/a-folder-with-a-longer-name/b
@@ -176,6 +179,22 @@ if (cd "$first" && PATH="$work/broken:$PATH" scripts/package.sh --repository "$r
 fi
 rm "$dist/other.txt"
 diff -r "$before" "$dist" >/dev/null || fail "a failed scripts/package.sh changed dist/"
+# A run killed while it writes into dist/ (a cat whose output is a file there writes half and
+# kills its caller) leaves the SHA256SUMS before it whole, and the next run gives every line back.
+mkdir -p "$work/killing"
+cat >"$work/killing/cat" <<'STUB'
+#!/bin/bash
+[[ $(readlink "/proc/$$/fd/1") == "$KILL_WRITING_INTO"/* ]] || exec /bin/cat "$@"
+text=$(/bin/cat "$@")
+printf '%s' "${text:0:${#text}/2}"
+kill -KILL "$PPID"
+STUB
+chmod +x "$work/killing/cat"
+if (cd "$first" && PATH="$work/killing:$PATH" KILL_WRITING_INTO=$dist \
+      scripts/package.sh --repository "$repository" sealprint >package-killed.log 2>&1); then
+  fail "scripts/package.sh outlived the kill"
+fi
+cmp -s "$before/SHA256SUMS" "$dist/SHA256SUMS" || fail "a killed scripts/package.sh cut SHA256SUMS short"
 echo kept >"$dist/other.txt"
 (cd "$first" && scripts/package.sh --repository "$repository" sealprint >package-again.log 2>&1) ||
   fail "scripts/package.sh sealprint, the second time"
