@@ -114,29 +114,37 @@ def day(epoch):
     return time.strftime("%Y-%m-%d", time.gmtime(epoch))
 
 
-def pack(output, folder, epoch_text):
-    """Writes the archive, or raises Refusal or OSError before anything reaches output."""
-    extension = next((e for e in kWriters if output.endswith(e)), None)
-    if extension is None:
-        raise Refusal(f"{output}: neither .tar.gz nor .zip")
+def epoch_in_range(text, extension):
     try:
-        epoch = int(epoch_text)
+        epoch = int(text)
     except (TypeError, ValueError):
         raise Refusal("SOURCE_DATE_EPOCH must hold the members' time in seconds") from None
     earliest, latest = kEpochRanges[extension]
     if not earliest <= epoch <= latest:
         raise Refusal(f"SOURCE_DATE_EPOCH={epoch} is out of what a {extension} holds, "
                       f"{day(earliest)} to {day(latest)}")
-    if not os.path.isdir(folder):
-        raise Refusal(f"{folder}: no such folder")
-    found = members(folder)
+    return epoch
+
+
+def pack(output, folder, epoch_text):
+    """Writes the archive, or raises Refusal or OSError with nothing left at output."""
+    extension = next((e for e in kWriters if output.endswith(e)), None)
+    if extension is None:
+        raise Refusal(f"{output}: neither .tar.gz nor .zip")
     partial = output + ".partial"
     try:
+        epoch = epoch_in_range(epoch_text, extension)
+        if not os.path.isdir(folder):
+            raise Refusal(f"{folder}: no such folder")
+        found = members(folder)
         kWriters[extension](partial, folder, found, epoch)
         os.replace(partial, output)
-    finally:
-        if os.path.lexists(partial):
-            os.remove(partial)
+    except (Refusal, OSError):
+        # What an earlier run left there would pass for this one's archive.
+        for path in (partial, output):
+            if os.path.lexists(path) and not os.path.isdir(path):
+                os.remove(path)
+        raise
 
 
 def main(arguments):
@@ -146,8 +154,6 @@ def main(arguments):
     try:
         pack(output, folder, os.environ.get("SOURCE_DATE_EPOCH"))
     except (Refusal, OSError) as failure:
-        if os.path.lexists(output) and not os.path.isdir(output):
-            os.remove(output)
         if isinstance(failure, OSError) and failure.filename:
             failure = f"{failure.filename}: {failure.strerror}"
         sys.exit(f"archive.py: {failure}")

@@ -117,6 +117,17 @@ class Refusals(unittest.TestCase):
                                  [], "something is left beside the folder")
 
 
+    def test_an_output_of_another_kind_is_refused_and_left_alone(self):
+        with tempfile.TemporaryDirectory() as root:
+            root = Path(root)
+            output = root / "package.tar"
+            output.write_text("someone's tar\n")
+            done = archive(output, package_folder(root))
+            self.assertNotEqual(done.returncode, 0)
+            self.assertEqual(done.stderr, f"archive.py: {output}: neither .tar.gz nor .zip\n")
+            self.assertEqual(output.read_text(), "someone's tar\n")
+
+
 class FaithfulPacking(unittest.TestCase):
     # Longer than ustar's 100-byte name and, whole, than its 155-byte prefix with it.
     kLongFolder = "f" * 120
