@@ -221,6 +221,34 @@ class WingetManifests(unittest.TestCase):
             self.assertIn(nested["RelativeFilePath"], zip_files(release.zip))
 
 
+class CommittedManifests(unittest.TestCase):
+    """Formula/ and bucket/ as a release's pull request commits them: the released workflow's
+    push starts no CI, the pull request does, and these checks are what it checks of them."""
+
+    kReleaseUrl = r"https://github\.com/[^/]+/[^/]+/releases/download/v{version}/{name}"
+
+    def committed(self, relative):
+        path = kRoot / relative
+        if not path.exists():
+            self.skipTest(f"no release has committed {relative} yet")
+        return path
+
+    def test_the_scoop_manifest_matches_the_schema_and_points_at_its_release(self):
+        manifest = json.loads(self.committed("bucket/wareroll.json").read_text())
+        self.assertEqual(schema_errors("scoop/schema.json", manifest), [])
+        version = manifest["version"]
+        self.assertRegex(manifest["architecture"]["64bit"]["url"], self.kReleaseUrl.format(
+            version=re.escape(version), name=re.escape(f"wareroll-{version}-windows-x86_64.zip")))
+
+    def test_the_formula_is_ruby_at_a_release_url_that_homebrew_reads_a_version_from(self):
+        path = self.committed("Formula/sealprint.rb")
+        checked = subprocess.run(["ruby", "-c", str(path)], capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stderr)
+        url = re.search(r'^  url "([^"]+)"$', path.read_text(), re.M).group(1)
+        self.assertRegex(url, self.kReleaseUrl.format(
+            version=r"(\d+\.\d+\.\d+)", name=r"sealprint-\1-macos-arm64\.tar\.gz"))
+
+
 class SpdxDocuments(unittest.TestCase):
     def setUp(self):
         self.dist = Path(options.dist)
