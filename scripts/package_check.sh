@@ -194,7 +194,8 @@ if (cd "$first" && PATH="$work/killing:$PATH" KILL_WRITING_INTO=$dist \
       scripts/package.sh --repository "$repository" sealprint >package-killed.log 2>&1); then
   fail "scripts/package.sh outlived the kill"
 fi
-cmp -s "$before/SHA256SUMS" "$dist/SHA256SUMS" || fail "a killed scripts/package.sh cut SHA256SUMS short"
+cmp -s "$before/SHA256SUMS" "$dist/SHA256SUMS" ||
+  fail "a killed scripts/package.sh cut SHA256SUMS short"
 echo kept >"$dist/other.txt"
 (cd "$first" && scripts/package.sh --repository "$repository" sealprint >package-again.log 2>&1) ||
   fail "scripts/package.sh sealprint, the second time"
