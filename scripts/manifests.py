@@ -10,7 +10,10 @@ DIR holds the release's SHA256SUMS; the version is the one its package names car
     OUT/winget/OWNER.wareroll/VERSION/*.yaml    winget's version, installer and locale manifests
 each pointing at the release's asset, https://github.com/OWNER/NAME/releases/download/vVERSION/
 FILE, or URL-BASE/FILE with --url-base (a file:// folder, to install a package not yet
-released). --only writes only the manifests named (each needs only its own package).
+released; Homebrew reads the version only from a URL that holds a release's path,
+github.com/OWNER/NAME/releases/download/vVERSION/). --only writes only the manifests named (each
+needs only its own package). An OWNER longer than a winget identifier's 32-character segment
+is refused when winget's manifests are asked for. Nothing is written unless all of them can be.
 """
 
 import argparse
