@@ -168,7 +168,10 @@ if command -v sha256sum >/dev/null; then
 else
   shasum -a 256 $made >"$root/$out/SHA256SUMS.made"
 fi
-cat "$root/$kept" "$root/$out/SHA256SUMS.made" >SHA256SUMS
+# Written beside and renamed over: a run killed on the way leaves the SHA256SUMS before it whole,
+# which the next run reads for the lines it keeps.
+cat "$root/$kept" "$root/$out/SHA256SUMS.made" >SHA256SUMS.partial
+mv -f SHA256SUMS.partial SHA256SUMS
 echo "made in $dist/:"
 for file in $made SHA256SUMS; do
   echo "  $file ($(wc -c <"$file" | tr -d ' ') bytes)"
