@@ -7,6 +7,9 @@ The digest line's form ("64 lowercase hexadecimal digits") is read from what the
 prints for a file, alone and with each option that takes no value, so that an option that
 prints another form, or a changed form, fails here until every document describes it.
 
+README.md, its At work part: the zsh listing of the options names exactly the program's
+options, each with its help text.
+
 README.md, its sealprint part:
 - the option table names exactly the program's options;
 - the Completion part names every option of the completion command but --help;
@@ -124,9 +127,31 @@ def console_examples(lines):
     return examples
 
 
+# A line of zsh's listing of the options: "--exclude  -e  -- Exclude paths ...".
+LISTING_LINE = re.compile(r"^(--\S+) +(?:(-\S) +)?-- (.*)$")
+
+
+def check_listing(lines, options):
+    """The At work part's zsh listing against the program's options and help texts."""
+    shown = {}
+    for line in part(lines, "## At work"):
+        match = LISTING_LINE.match(line)
+        if match:
+            shown[match[1]] = ({match[1]} | ({match[2]} if match[2] else set()), match[3])
+    failures = [f"README.md: the At work listing shows {name}, which sealprint --help lacks"
+                for name in sorted(set(shown) - {option.long_name for option in options})]
+    for option in options:
+        if option.long_name not in shown:
+            failures.append(f"README.md: the At work listing lacks {option.long_name}")
+        elif shown[option.long_name] != (option.names, option.help):
+            failures.append(f"README.md: the At work listing shows {option.long_name} otherwise "
+                            "than sealprint --help")
+    return failures
+
+
 def check_readme(program, readme, options, completion_options, folder):
-    failures = []
     lines = open(readme, encoding="utf-8").read().split("\n")
+    failures = check_listing(lines, options)
     sealprint_part = part(lines, "## sealprint")
 
     documented = set()
