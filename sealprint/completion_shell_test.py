@@ -197,6 +197,18 @@ class Case:
 # A case's line for a shell that leaves the case out.
 NOT_HERE = object()
 
+def program_long_options():
+    """The long options that `sealprint --help` lists, from the build folder that the command
+    line names (none when it names none: main then reports the usage)."""
+    arguments = sys.argv[2:3] if sys.argv[1:2] == ["--installed"] else sys.argv[1:2]
+    try:
+        help_text = subprocess.run([os.path.join(arguments[0], "sealprint"), "--help"],
+                                   capture_output=True, text=True, timeout=TIMEOUT).stdout
+    except (IndexError, OSError, subprocess.TimeoutExpired):
+        return []
+    return re.findall(r"^ +(?:-\S, )?(--[^\s=]+)", help_text.partition("Flags:")[2], re.M)
+
+
 CASES = [
     Case("sealprint --so", {"*": "sealprint --sorted", "powershell": "sealprint --sorted"},
          Words(("sealprint", "--sorted"))),
@@ -320,7 +332,8 @@ CASES = [
     # candidate, insert-completions (M-*) all of them, show-all-if-ambiguous lists them.
     Case("sealprint --", {"bash": "sealprint --exclude"}, setup="bind 'TAB: menu-complete'",
          undo="bind 'TAB: complete'"),
-    Case("sealprint --", {"bash": "sealprint --exclude --help --sorted"}, keys=("M-*",)),
+    Case("sealprint --", {"bash": " ".join(["sealprint", *sorted(program_long_options())])},
+         keys=("M-*",)),
     Case("sealprint --", {"bash": "sealprint --", "bash3": NOT_HERE},
          Shows("Sort entries before calculating checksum"),
          setup="bind 'set show-all-if-ambiguous on'", undo="bind 'set show-all-if-ambiguous off'"),
