@@ -113,7 +113,7 @@ std::string errorOutput(const std::string &text) {
 }
 
 Outcome failure(const std::string &text) {
-  return {"", errorOutput(text), 1, std::nullopt};
+  return {.standardError = errorOutput(text), .exitStatus = 1};
 }
 
 // The left part of an option's usage line: "  -e, --exclude strings", "      --sorted".
@@ -189,18 +189,19 @@ std::optional<std::size_t> reservedWordIndex(std::span<const std::string> args) 
 
 Outcome parseCommandLine(const std::vector<std::string> &args) {
   if (const std::optional<std::size_t> word = reservedWordIndex(args)) {
-    return runReservedCommand(args[*word], Arguments(afterIndex(args, *word), args.end()));
+    return {.reserved = ReservedCommand{.word = args[*word],
+                                        .rest = Arguments(afterIndex(args, *word), args.end())}};
   }
   ParseState state;
   if (const ParseStep parsed = parseArguments(args, state); !parsed) {
     return failure(parsed.error());
   }
   if (state.flag("help")) {
-    return {helpText(), "", 0, std::nullopt};
+    return {.standardOutput = helpText()};
   }
   if (state.positionals.size() != kExpectedPositionalCount) {
     return failure("accepts " + std::to_string(kExpectedPositionalCount) + " arg(s), received " +
                    std::to_string(state.positionals.size()));
   }
-  return {"", "", 0, RunRequest{state.positionals.front(), state.flag("sorted")}};
+  return {.run = RunRequest{.filePath = state.positionals.front(), .sorted = state.flag("sorted")}};
 }

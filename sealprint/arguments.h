@@ -15,7 +15,7 @@
 #include "outcome.h"
 
 // Decides what the arguments after the program name come to: the help text, the parser's
-// error output, a reserved command's output, or the checksum run. Touches nothing outside.
+// error output, the checksum run, or the reserved command to run. Touches nothing outside.
 Outcome parseCommandLine(const std::vector<std::string> &args);
 
 // The first argument that is neither an option nor an option's separate value, before any "--",

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "completion.h"
 #include "expected_texts.h"
 #include "outcome.h"
 #include "quoting.h"
@@ -153,6 +152,7 @@ TEST(CommandLine, ReportsTheFirstErrorWithTheUsageText) {
     SCOPED_TRACE(describe(testCase.args));
     const Outcome outcome = parseCommandLine(testCase.args);
     EXPECT_FALSE(outcome.run.has_value());
+    EXPECT_FALSE(outcome.reserved.has_value());
     EXPECT_EQ(outcome.standardOutput, "");
     EXPECT_EQ(outcome.standardError, expectedParserError(testCase.error));
     EXPECT_EQ(outcome.exitStatus, 1);
@@ -168,6 +168,7 @@ TEST(CommandLine, HelpWinsOverTheArgumentCount) {
     SCOPED_TRACE(describe(args));
     const Outcome outcome = parseCommandLine(args);
     EXPECT_FALSE(outcome.run.has_value());
+    EXPECT_FALSE(outcome.reserved.has_value());
     EXPECT_EQ(outcome.standardOutput, kExpectedHelp);
     EXPECT_EQ(outcome.standardError, "");
     EXPECT_EQ(outcome.exitStatus, 0);
@@ -189,16 +190,19 @@ TEST(CommandLine, TheFirstWordSelectsAReservedCommand) {
       {{"--exclude=a", "-he", "v", "__completeNoDesc", "a", "--", "b"},
        "__completeNoDesc",
        {"a", "--", "b"}},
-      // Parse errors do not hide the word: the reserved command runs instead of the parser.
+      // Parse errors do not hide the word: the reserved command is chosen instead of the parser's
+      // error.
       {{"--bogus", "completion"}, "completion", {}},
   };
   for (const ReservedCase &testCase : cases) {
     SCOPED_TRACE(describe(testCase.args));
-    const Outcome expected = runReservedCommand(testCase.word, testCase.rest);
     const Outcome outcome = parseCommandLine(testCase.args);
-    EXPECT_EQ(outcome.standardOutput, expected.standardOutput);
-    EXPECT_EQ(outcome.standardError, expected.standardError);
-    EXPECT_EQ(outcome.exitStatus, expected.exitStatus);
+    ASSERT_TRUE(outcome.reserved.has_value());
+    EXPECT_EQ(outcome.reserved->word, testCase.word);
+    EXPECT_EQ(outcome.reserved->rest, testCase.rest);
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_FALSE(outcome.run.has_value());
   }
 }
