@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -39,6 +40,9 @@ const OptionDefinition *findShorthand(std::span<const OptionDefinition> options,
 }
 
 ScannedWord ArgumentScanner::scan() {
+  if (atEnd()) {
+    std::abort();
+  }
   const std::string_view text = words_[next_++];
   const bool last = next_ == words_.size();
   ScannedWord word;

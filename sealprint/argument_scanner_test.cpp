@@ -100,4 +100,14 @@ TEST(ArgumentScanner, WithNoOptionsDefinedNoWordIsAValue) {
   EXPECT_EQ(kinds, "OPOPSP");
 }
 
+TEST(ArgumentScanner, ScanningPastTheLastWordStopsTheProgram) {
+  for (const std::vector<std::string> &words : {std::vector<std::string>{}, {"-e", "x"}}) {
+    ArgumentScanner scanner(words);
+    while (!scanner.atEnd()) {
+      scanner.scan();
+    }
+    EXPECT_DEATH(scanner.scan(), "") << words.size() << " words";
+  }
+}
+
 } // namespace

@@ -68,7 +68,8 @@ std::string invalidValue(std::string_view value, const OptionDefinition &option,
          " flag: " + std::string(message);
 }
 
-ParseStep setOption(const OptionDefinition &option, std::string_view value, ParseState &state) {
+[[nodiscard]] ParseStep setOption(const OptionDefinition &option, std::string_view value,
+                                  ParseState &state) {
   OptionValue &stored = state.values[optionIndex(option)];
   if (option.kind == OptionKind::Boolean) {
     const std::optional<bool> parsed = readBoolean(value);
@@ -98,7 +99,7 @@ Arguments::const_iterator afterIndex(const Arguments &args, std::size_t index) {
 }
 
 // Takes the arguments left to right; the first error ends the parsing.
-ParseStep parseArguments(const Arguments &args, ParseState &state) {
+[[nodiscard]] ParseStep parseArguments(const Arguments &args, ParseState &state) {
   for (ArgumentScanner scanner(args); !scanner.atEnd();) {
     if (ParseStep step = takeWord(scanner.scan(), state); !step) {
       return step;

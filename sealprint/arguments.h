@@ -40,7 +40,7 @@ struct ParseState {
 
 // The parser's step over one scanned word: stores what the word gives, or returns the error that
 // ends the parsing at it. A checker that must read words as the parser does calls it too.
-std::expected<void, std::string> takeWord(const ScannedWord &word, ParseState &state);
+[[nodiscard]] std::expected<void, std::string> takeWord(const ScannedWord &word, ParseState &state);
 
 // The usage text of the command, as the parser's error output shows it.
 std::string usageText();

@@ -25,4 +25,4 @@ using TakePiece = std::function<void(std::string_view piece)>;
 // thread makes the reads while take runs; when that thread or its ring cannot be had, the caller
 // reads on alone. Gives the error number of the read that failed, if one did: the pieces taken
 // until then are to be dropped. Nothing is read after the end or a failure.
-std::expected<void, int> readAhead(const ReadPiece &read, const TakePiece &take);
+[[nodiscard]] std::expected<void, int> readAhead(const ReadPiece &read, const TakePiece &take);
