@@ -1,5 +1,6 @@
 #include "argument_scanner.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,8 @@ TEST(ArgumentScanner, ScanningPastTheLastWordStopsTheProgram) {
     while (!scanner.atEnd()) {
       scanner.scan();
     }
-    EXPECT_DEATH(scanner.scan(), "") << words.size() << " words";
+    // By the check's abort, not by whatever reading past the words would do.
+    EXPECT_EXIT(scanner.scan(), testing::KilledBySignal(SIGABRT), "") << words.size() << " words";
   }
 }
 
