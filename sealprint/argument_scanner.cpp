@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "error_quoting.h"
 #include "options.h"
-#include "quoting.h"
 
 // Written by hand: the grammar and its error texts are fixed byte for byte.
 

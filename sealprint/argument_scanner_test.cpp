@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "quoting.h"
+#include "test_support/typed_words.h"
 
 namespace {
 
@@ -72,11 +72,8 @@ TEST(ArgumentScanner, ClassifiesEachWord) {
       {{"-h="}, "O help=true !unknown shorthand flag: '=' in -=|"},
   };
   for (const ScanCase &testCase : cases) {
-    std::string typed;
-    for (const std::string &word : testCase.words) {
-      typed += " " + quoteText(word);
-    }
-    EXPECT_EQ(describe(testCase.words), testCase.expected) << "words:" << typed;
+    EXPECT_EQ(describe(testCase.words), testCase.expected)
+        << "words:" << typedWords(testCase.words);
   }
 }
 

@@ -12,10 +12,10 @@
 
 #include "argument_scanner.h"
 #include "completion.h"
+#include "error_quoting.h"
 #include "list_reader.h"
 #include "options.h"
 #include "outcome.h"
-#include "quoting.h"
 
 // Written by hand: the grammar, the boolean reader and every text are fixed byte for byte.
 

@@ -194,9 +194,6 @@ class Case:
     undo: str = ""  # and one run after it
 
 
-# A case's line for a shell that leaves the case out.
-NOT_HERE = object()
-
 CASES = [
     Case("sealprint --so", {"*": "sealprint --sorted", "powershell": "sealprint --sorted"},
          Words(("sealprint", "--sorted"))),

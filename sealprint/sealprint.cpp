@@ -18,8 +18,8 @@
 
 #include "arguments.h"
 #include "completion.h"
+#include "file_digest.h"
 #include "outcome.h"
-#include "seal_print.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "seal_print.h"
+#include "file_digest.h"
 
 #include <cstddef>
 #include <expected>
