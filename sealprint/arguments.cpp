@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "argument_scanner.h"
+#include "arguments_internal.h"
 #include "completion.h"
 #include "error_quoting.h"
 #include "list_reader.h"

@@ -12,7 +12,8 @@
 class ByteBuffer {
 public:
   ByteBuffer() = default;
-  // `reservation` in bytes; the default suits every listing and report.
+  // `reservation` in bytes; the default suits every listing and report. Only the tests set it,
+  // small, to outgrow it.
   explicit ByteBuffer(std::size_t reservation) : wantedReservation_(reservation) {}
   ~ByteBuffer();
   ByteBuffer(ByteBuffer &&other) noexcept;
@@ -46,6 +47,7 @@ public:
   // with them; reading them afterwards is an error. `size` and the bytes after them stay.
   // It keeps a listing and its report from being held whole together.
   void discardFront(std::size_t count);
+  // The bytes given back so far, from the front; for the tests, which cannot see pages go.
   std::size_t discarded() const { return discarded_; }
 
 private:
