@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
-#include <cstdlib>
 #include <string_view>
 
 // Bytes in one block of reserved address space whose pages are committed as it grows: growing
@@ -33,12 +33,12 @@ public:
   // where an exception could only end the program.
   char *trySpare(std::size_t count) noexcept;
   // Counts the first `count` bytes of the spare room, already written, as part of the buffer.
-  // Requires the `count` bytes to lie within the spare room that `spare` or `trySpare` made;
-  // checked in every build (the program stops), as going on would count bytes never written.
+  // Requires the `count` bytes to lie within the spare room that `spare` or `trySpare` made.
+  // Checked only where NDEBUG is not set: in every build the check made the report's writing
+  // 5% slower (bench/wareroll_core.sh, winget), and each caller counts only what it has just
+  // written into the room it asked for.
   void grow(std::size_t count) {
-    if (count > committed_ - size_) {
-      std::abort();
-    }
+    assert(count <= committed_ - size_);
     size_ += count;
   }
   void append(std::string_view text);
