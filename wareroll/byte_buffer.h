@@ -34,9 +34,9 @@ public:
   char *trySpare(std::size_t count) noexcept;
   // Counts the first `count` bytes of the spare room, already written, as part of the buffer.
   // Requires the `count` bytes to lie within the spare room that `spare` or `trySpare` made.
-  // Checked only where NDEBUG is not set: in every build the check made the report's writing
-  // 5% slower (bench/wareroll_core.sh, winget), and each caller counts only what it has just
-  // written into the room it asked for.
+  // Checked only where NDEBUG is not set: the report's writing calls it once a record, and
+  // checked in every build it was measurably slower (CONTRIBUTING's Benchmarks); each caller
+  // counts only what it has just written into the room it asked for.
   void grow(std::size_t count) {
     assert(count <= committed_ - size_);
     size_ += count;
