@@ -194,9 +194,6 @@ class Case:
     undo: str = ""  # and one run after it
 
 
-# A case's line for a shell that leaves the case out.
-NOT_HERE = object()
-
 def program_long_options():
     """The long options that `sealprint --help` lists, from the build folder that the command
     line names (none when it names none: main then reports the usage)."""

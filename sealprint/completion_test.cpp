@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include "outcome.h"
+#include "test_support/typed_words.h"
 
 namespace {
 
@@ -41,14 +42,6 @@ private:
   std::filesystem::path folder_;
   std::filesystem::path previous_;
 };
-
-std::string shown(const std::vector<std::string> &words) {
-  std::string typed;
-  for (const std::string &word : words) {
-    typed += " [" + word + "]";
-  }
-  return typed;
-}
 
 struct RequestCase {
   std::vector<std::string> words;
@@ -132,7 +125,7 @@ TEST_F(CompletionFolder, WordsFormAnswersTheWholeWord) {
   };
   for (const RequestCase &testCase : cases) {
     const Outcome outcome = runReservedCommand("__complete", testCase.words);
-    EXPECT_EQ(outcome.standardOutput, testCase.expected) << "words:" << shown(testCase.words);
+    EXPECT_EQ(outcome.standardOutput, testCase.expected) << "words:" << typedWords(testCase.words);
     EXPECT_EQ(outcome.standardError, "");
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_FALSE(outcome.run.has_value());

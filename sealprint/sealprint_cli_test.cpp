@@ -15,6 +15,7 @@
 #include "expected_texts.h"
 #include "outcome.h"
 #include "program_run.h"
+#include "test_support/typed_words.h"
 
 namespace {
 
@@ -58,14 +59,6 @@ protected:
 
   static inline fs::path scratch;
 };
-
-std::string describe(const Arguments &args) {
-  std::string text = "sealprint";
-  for (const std::string &argument : args) {
-    text += " '" + argument + "'";
-  }
-  return text;
-}
 
 struct ProgramCase {
   Arguments args;
@@ -132,7 +125,7 @@ TEST_F(SealprintProgram, AnswersEachCommandLineOnTheRightStream) {
        1},
   };
   for (const ProgramCase &testCase : cases) {
-    SCOPED_TRACE(describe(testCase.args));
+    SCOPED_TRACE("sealprint" + typedWords(testCase.args));
     const ProgramRun result = run(testCase.args);
     EXPECT_EQ(result.standardOutput, testCase.standardOutput);
     EXPECT_EQ(result.standardError, testCase.standardError);
@@ -152,7 +145,7 @@ TEST_F(SealprintProgram, CompletionAloneWritesItsHelpAndDigestsNothing) {
 
 TEST_F(SealprintProgram, ABrokenPipeEndsTheProcessByItsSignal) {
   for (const Arguments &args : {Arguments{"data.tar"}, Arguments{"--help"}}) {
-    SCOPED_TRACE(describe(args));
+    SCOPED_TRACE("sealprint" + typedWords(args));
     const ProgramRun result = run(args, Output::ClosedPipe);
     EXPECT_EQ(result.endingSignal, SIGPIPE);
     EXPECT_EQ(result.standardError, "");
@@ -164,7 +157,7 @@ TEST_F(SealprintProgram, AnyOtherFailedWriteLeavesTheStatusAlone) {
     GTEST_SKIP() << "no /dev/full on this system";
   }
   for (const Arguments &args : {Arguments{"data.tar"}, Arguments{"--help"}}) {
-    SCOPED_TRACE(describe(args));
+    SCOPED_TRACE("sealprint" + typedWords(args));
     const ProgramRun result = run(args, Output::FullDevice);
     EXPECT_EQ(result.endingSignal, 0);
     EXPECT_EQ(result.exitStatus, 0);
