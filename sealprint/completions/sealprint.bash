@@ -14,10 +14,9 @@ _sealprint()
     else
         line=${COMP_LINE:0:COMP_POINT}
     fi
-    output=$(SEALPRINT_COMP_LINE=$line SEALPRINT_COMP_POINT=$point \
-        SEALPRINT_COMP_WORDBREAKS=$COMP_WORDBREAKS SEALPRINT_COMP_TYPE=${COMP_TYPE-} \
-        SEALPRINT_COMP_NOSPACE=$_sealprint_fixed_nospace sealprint @REQUEST@ 2>/dev/null) ||
-        return 0
+    # On standard input, each field NUL-terminated: a line of any length reaches the program.
+    output=$(printf '%s\0' "$line" "$point" "$COMP_WORDBREAKS" "${COMP_TYPE-}" \
+        "$_sealprint_fixed_nospace" | sealprint @REQUEST@ bash 2>/dev/null) || return 0
     # No entry holds a line feed; read splits without pattern matching, whatever the options.
     local IFS=$'\n'
     read -r -d '' -a COMPREPLY <<<"$output"

@@ -36,8 +36,6 @@ Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
     } elseif ($current.StartsWith('~')) {
         $current = './' + $current
     }
-    # Before 7.3, PowerShell drops empty arguments to native programs.
-    if ($current -eq '' -and $PSVersionTable.PSVersion -lt [version]'7.3') { $current = '""' }
 
     # A candidate as PowerShell reads it back as that one text: bare where no character means
     # anything to it, else single-quoted with the single quotes doubled. A bare word beginning
@@ -51,7 +49,10 @@ Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
         }
     }
 
-    $lines = @(& sealprint @REQUEST@ @words $current 2>$null)
+    # On standard input, each NUL-terminated: words of any length, empty ones too, reach the
+    # program. PowerShell ends the text with a line feed, which is no field.
+    $request = -join @(foreach ($word in @($words) + $current) { $word + "`0" })
+    $lines = @($request | & sealprint @REQUEST@ powershell 2>$null)
     $results = @(foreach ($line in ($lines | Select-Object -SkipLast 1)) {
         $name, $description = $line -split "`t", 2
         # The program escapes backslash, tab, line feed and carriage return, and no other text.
