@@ -46,7 +46,16 @@ LOAD_BASH = (
 )
 FISH_PROMPT = (
     "function fish_prompt; echo -n '$ '; end; set -g fish_greeting;"
-    " set -g fish_autosuggestion_enabled 0"
+    " set -g fish_autosuggestion_enabled 0;"
+    # Where fish_update_completions writes what it reads from man pages (see GENERATED_FISH).
+    " set -g fish_complete_path $XDG_DATA_HOME/fish/generated_completions"
+)
+# What fish_update_completions writes from a man page it finds for sealprint: options the program
+# rejects and other words for its own. sealprint's script must be the only source of its
+# completions, whether it is sourced or installed before this folder in fish_complete_path.
+GENERATED_FISH = (
+    "complete -c sealprint -l no-descriptions -d 'from the man page'\n"
+    "complete -c sealprint -l help -d 'from the man page'\n"
 )
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Where scripts/test.sh installs the pinned PowerShell.
@@ -123,10 +132,10 @@ def all_shells(notes):
 FILES = (
     "data.tar", "notes.txt", "my data.tar", "my.tar", "codes.txt", "-dash.tar", "line\nfeed.tar",
     "user@host.tar", "userhost.tar", "tab\there.tar", "x:sub", "C++(notes).txt", "C+notes.txt",
-    "x1.tar",
+    "x1.tar", ":colon.tar", "one/only.tar",
     'q"x.tar', "a,b.tar", "$HOME.tar", "reserved/__complete", "reserved/completion",
 )
-FOLDERS = ("sub", "zsh", "reserved")
+FOLDERS = ("sub", "zsh", "reserved", "one")
 # Below the home folder: "~/" and the name.
 HOME_FILES = ("my data.tar", "my.tar", "line\nhome.tar")
 
@@ -342,6 +351,25 @@ CASES = [
     Case("echo x; sealprint my\\ ", {"bash": "echo x; sealprint my\\ data.tar"}),
     # A name with a line feed below the home folder.
     Case("sealprint ~/lin", None, Digest("~/line\nhome.tar")),
+    # An empty word, in each place where one is completed.
+    Case("sealprint -- ", {"*": "sealprint -- only.tar", "powershell": "sealprint -- only.tar"},
+         Digest("only.tar"), folder="one"),
+    Case("sealprint ", {"*": None}, Shows("only.tar"), keys=("Tab", "Tab"), folder="one"),
+    Case("sealprint --sorted ", {"*": None}, Shows("only.tar"), keys=("Tab", "Tab"),
+         folder="one"),
+    Case("sealprint completion ", {"*": None}, Shows("powershell"), keys=("Tab", "Tab")),
+    Case("sealprint completion ", {"powershell": "sealprint completion bash"},
+         Words(("sealprint", "completion", "bash"))),
+    Case("sealprint --sorted ", {"powershell": "sealprint --sorted completion"}, folder="one"),
+    # A name that begins with ":", which zsh's end marker also does.
+    Case("sealprint :co", {"*": "sealprint :colon.tar", "powershell": "sealprint :colon.tar"},
+         Digest(":colon.tar")),
+    # Candidates that share nothing beyond the typed "-" ("./-dash.tar", "--exclude"): the "-"
+    # stays.
+    Case("sealprint -", {"zsh": "sealprint -"}),
+    # Only sealprint's own script completes it, not what fish generated from a man page.
+    Case("sealprint --no-d", {"fish": "sealprint --no-d"}),
+    Case("sealprint --he", {"fish": "sealprint --help"}),
 ]
 
 
@@ -484,6 +512,10 @@ def make_fixture(work):
     for name in HOME_FILES:
         with open(os.path.join(home, name), "w") as file:
             file.write(f"~/{name}\n")
+    generated = os.path.join(home, ".local", "share", "fish", "generated_completions")
+    os.makedirs(generated, exist_ok=True)
+    with open(os.path.join(generated, "sealprint.fish"), "w") as file:
+        file.write(GENERATED_FISH)
     return root, home
 
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,10 @@ bool isParserErrorOutput(std::string_view text) {
          text.substr(line.size(), usage.size()) == usage &&
          text.substr(line.size() + usage.size()) == line;
 }
+
+// A completion request reads its fields from standard input: an empty one here, so that no input
+// ever waits for a terminal.
+[[maybe_unused]] const bool kNoRequestInput = std::freopen("/dev/null", "rb", stdin) != nullptr;
 
 } // namespace
 
