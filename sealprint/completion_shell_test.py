@@ -827,6 +827,39 @@ def check_powershell(pwsh, tool_dir, work):
     return failures
 
 
+# A word longer than exec lets one argument or variable be (128 KiB on Linux) before the cursor.
+LONG_WORD_SIZE = 140_000
+LONG_LINE_SCRIPTS = {
+    "bash": "long=$(printf '%0{size}d' 0); COMP_LINE=\"sealprint -e $long da\";"
+            " COMP_POINT=${{#COMP_LINE}}; COMP_TYPE=9;"
+            " COMP_WORDBREAKS=${{COMP_WORDBREAKS-$' \\t\\n\"\\'@><=;|&(:'}};"
+            " _sealprint; printf '%s\\n' \"${{COMPREPLY[@]}}\"",
+    # zsh completes only in its line editor: compadd, which only that can run, prints its names.
+    "zsh": "compadd() {{ while [[ $1 != -- ]]; do shift; done; shift; print -rl -- \"$@\" }};"
+           " words=(sealprint -e ${{(l:{size}::x:)}} da); CURRENT=4; PREFIX=da; _sealprint",
+    "fish": "complete -C \"sealprint -e \"(string repeat -n {size} x)\" da\"",
+    "powershell": "$l = 'sealprint -e ' + ('x' * {size}) + ' da';"
+                  " (TabExpansion2 $l $l.Length).CompletionMatches | ForEach-Object CompletionText",
+}
+LOAD_POWERSHELL = "sealprint completion powershell | Out-String | Invoke-Expression"
+
+
+def long_line_fault(family, command, setup, load, tool_dir, work):
+    """Completion with a word before the cursor longer than exec can pass: the script must hand
+    the program its request another way. None when data.tar is completed."""
+    script = LONG_LINE_SCRIPTS["bash" if family == "bash3" else family].format(size=LONG_WORD_SIZE)
+    folder = os.path.join(work, "long")
+    os.makedirs(folder, exist_ok=True)
+    open(os.path.join(folder, "data.tar"), "w").close()
+    setup = setup.replace("bindkey -e", ":")
+    result = subprocess.run([*command, "-c", f"{setup}; {load}; {script}"], cwd=folder,
+                            env=environment(tool_dir, work), stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=6 * TIMEOUT)
+    if result.stdout.split() != ["data.tar"]:
+        return f"a word of {LONG_WORD_SIZE} bytes before the cursor: {result.stdout[-200:]!r}"
+    return None
+
+
 def main():
     arguments = sys.argv[1:]
     folders = None
@@ -869,6 +902,11 @@ def main():
             with tempfile.TemporaryDirectory(prefix="sealprint-shell-") as work:
                 try:
                     failures += check_shell(shell, tool_dir, folders, work)
+                    fault = None if folders else long_line_fault(
+                        shell.family, shell.command.split(), shell.setup, shell.load, tool_dir,
+                        work)
+                    if fault:
+                        failures.append(f"{shell.name}: {fault}")
                     break
                 except (AssertionError, RuntimeError) as error:
                     if attempt == 2:
@@ -887,6 +925,10 @@ def main():
         else:
             with tempfile.TemporaryDirectory(prefix="sealprint-powershell-") as work:
                 failures += check_powershell(pwsh, tool_dir, work)
+                fault = long_line_fault("powershell", [pwsh, "-NoProfile", "-NonInteractive"],
+                                        "$null", LOAD_POWERSHELL, tool_dir, work)
+                if fault:
+                    failures.append(f"powershell: {fault}")
     for failure in failures:
         print(f"FAIL {failure}")
     for note in notes:

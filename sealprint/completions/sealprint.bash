@@ -17,9 +17,13 @@ _sealprint()
     # On standard input, each field NUL-terminated: a line of any length reaches the program.
     output=$(printf '%s\0' "$line" "$point" "$COMP_WORDBREAKS" "${COMP_TYPE-}" \
         "$_sealprint_fixed_nospace" | sealprint @REQUEST@ bash 2>/dev/null) || return 0
-    # No entry holds a line feed; read splits without pattern matching, whatever the options.
-    local IFS=$'\n'
-    read -r -d '' -a COMPREPLY <<<"$output"
+    # No entry holds a line feed. Split at line feeds with pattern matching off, and the user's
+    # setting put back: read -a takes bash 3.2 seconds on 100,000 entries.
+    local IFS=$'\n' noglob=
+    [[ $- == *f* ]] && noglob=1
+    set -f
+    COMPREPLY=($output)
+    [[ -n $noglob ]] || set +f
     count=${#COMPREPLY[@]}
     ((count > 0)) || return 0
     directive=${COMPREPLY[count - 1]}
