@@ -68,14 +68,17 @@ fi
 keys() { tmux -S "$work/tmux" send-keys -t bench "$@"; }
 asked() { tmux -S "$work/tmux" capture-pane -p -t bench | grep -q -e 'Display all' -e 'do you wish'; }
 tab_seconds() {
-    keys C-c C-l
+    keys C-u C-l
     sleep 0.3
     keys -l "$1"
     sleep 0.3
     local start end
     start=$(date +%s.%N)
     keys Tab
-    until asked; do sleep 0.005; done
+    until asked; do
+        sleep 0.005
+        (($(date +%s) - ${start%.*} < 120)) || { echo "no question after $1 Tab" >&2; exit 1; }
+    done
     end=$(date +%s.%N)
     keys n
     awk -v start="$start" -v end="$end" 'BEGIN { print end - start }'
@@ -96,9 +99,11 @@ tab_pair() {
         "$(median "${own[@]}")" "$(median "${ratios[@]}")"
 }
 
-tab_pair bash "bash --norc --noprofile" 'source <(sealprint completion bash)'
+# One Tab lists, so that the question comes at once, as it does in zsh.
+lists="bind 'set show-all-if-ambiguous on'"
+tab_pair bash "bash --norc --noprofile" "$lists; source <(sealprint completion bash)"
 if [[ -x $bash32 ]]; then
-    tab_pair "bash 3.2" "$bash32 --norc --noprofile" 'eval "$(sealprint completion bash)"'
+    tab_pair "bash 3.2" "$bash32 --norc --noprofile" "$lists; eval \"\$(sealprint completion bash)\""
 else
     echo "bash 3.2: none at $bash32 (scripts/test.sh builds it)"
 fi

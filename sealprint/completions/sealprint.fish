@@ -33,10 +33,11 @@ function __sealprint_words
         # A word holds a line feed, which split it: one word at a time.
         set words
         for token in $tokens
-            set -a words (string unescape -- $token | string collect -a)
+            set -l word (string unescape -- $token | string collect -a)
+            set -a words "$word[1]"
         end
     end
-    # fish 3.6 unescapes an empty word to two empty elements: the first is the word.
+    # fish 3.6 unescapes an empty word to two empty elements: the first is the word (above too).
     set -l last (string unescape -- $current | string collect -a)
     printf '%s\0' $words "$last[1]"
 end
