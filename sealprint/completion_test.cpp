@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ios>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -386,8 +387,9 @@ TEST(CompletionCommand, WritesEachShellsScript) {
       EXPECT_EQ(script.substr(0, testCase.firstLine.size() + 1), testCase.firstLine + "\n");
       EXPECT_NE(script.find(testCase.registration), std::string::npos);
       EXPECT_EQ(script.find("@REQUEST@"), std::string::npos);
-      EXPECT_EQ(script.find("sealprint __completeNoDesc ") != std::string::npos, !descriptions);
-      EXPECT_EQ(script.find("sealprint __complete ") != std::string::npos, descriptions);
+      // The request word, as the script passes it to the program.
+      EXPECT_EQ(std::regex_search(script, std::regex("\\b__completeNoDesc\\b")), !descriptions);
+      EXPECT_EQ(std::regex_search(script, std::regex("\\b__complete\\b")), descriptions);
       EXPECT_EQ(script.find('\r'), std::string::npos);
       EXPECT_EQ(script.back(), '\n');
     }
