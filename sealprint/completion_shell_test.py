@@ -135,7 +135,9 @@ FILES = (
     "x1.tar", ":colon.tar", "one/only.tar",
     'q"x.tar', "a,b.tar", "$HOME.tar", "reserved/__complete", "reserved/completion",
 )
-FOLDERS = ("sub", "zsh", "reserved", "one")
+FOLDERS = ("sub", "zsh", "reserved", "one", "bad")
+# A name that is not valid UTF-8 ("bad\xff.tar"), alone in the folder "bad".
+BAD_UTF8 = os.path.join("bad", os.fsdecode(b"bad\xff.tar"))
 # Below the home folder: "~/" and the name.
 HOME_FILES = ("my data.tar", "my.tar", "line\nhome.tar")
 
@@ -367,6 +369,9 @@ CASES = [
     # Candidates that share nothing beyond the typed "-" ("./-dash.tar", "--exclude"): the "-"
     # stays.
     Case("sealprint -", {"zsh": "sealprint -"}),
+    # PowerShell reads a program's output as UTF-8: it cannot carry that name, so none is
+    # offered, and the word stays.
+    Case("sealprint ba", {"powershell": "sealprint ba"}, folder="bad"),
     # Only sealprint's own script completes it, not what fish generated from a man page.
     Case("sealprint --no-d", {"fish": "sealprint --no-d"}),
     Case("sealprint --he", {"fish": "sealprint --help"}),
@@ -512,6 +517,7 @@ def make_fixture(work):
     for name in HOME_FILES:
         with open(os.path.join(home, name), "w") as file:
             file.write(f"~/{name}\n")
+    open(os.path.join(root, BAD_UTF8), "w").close()
     generated = os.path.join(home, ".local", "share", "fish", "generated_completions")
     os.makedirs(generated, exist_ok=True)
     with open(os.path.join(generated, "sealprint.fish"), "w") as file:
