@@ -133,6 +133,43 @@ TEST_F(SealprintProgram, AnswersEachCommandLineOnTheRightStream) {
   }
 }
 
+TEST_F(SealprintProgram, CompletionOfAnyTildeWordEndsNormally) {
+  // The built program, as users get it: its user lookup goes through the system's own sources.
+  struct TildeCase {
+    std::string request; // sh: what the script pipes into the program
+    std::string expected;
+  };
+  const std::string program = SEALPRINT_PROGRAM;
+  const TildeCase cases[] = {
+      {"printf '%s\\0' '~nosuchuser/' | " + program + " __complete zsh", ":0\n"},
+      {"printf '%s\\0' '~zq' | " + program + " __complete zsh", ":0\n"},
+      {"printf '%s\\0' '~~~' | " + program + " __complete zsh", ":0\n"},
+      {"printf '%s\\0' / '~nosuchuser/' | " + program + " __complete fish", ""},
+      {"printf '%s\\0' 'sealprint ~nosuchuser' '' ' ' 9 '' | " + program + " __complete bash",
+       ":0\n"},
+      // A known user: root's home, found through the system's password database.
+      {"printf '%s\\0' '~root' | " + program + " __complete zsh", "~root/\n:0\n"},
+      // HOME unset: the password database's entry for the user id, or none for an id it lacks.
+      {"printf '%s\\0' '~/' | env -u HOME " + program + " __complete zsh | tail -n 1", ":0\n"},
+  };
+  for (const TildeCase &testCase : cases) {
+    const ProgramRun result = runProgram("/bin/sh", {"-c", testCase.request}, work(), scratch);
+    EXPECT_EQ(result.endingSignal, 0) << testCase.request;
+    EXPECT_EQ(result.exitStatus, 0) << testCase.request;
+    EXPECT_EQ(result.standardOutput, testCase.expected) << testCase.request;
+  }
+  if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0) {
+    const ProgramRun stranger = runProgram(
+        "/bin/sh",
+        {"-c", "printf '%s\\0' '~/' | env -u HOME /usr/bin/setpriv --reuid=54321 --regid=54321 "
+               "--clear-groups " +
+                   program + " __complete zsh"},
+        work(), scratch);
+    EXPECT_EQ(stranger.endingSignal, 0);
+    EXPECT_EQ(stranger.standardOutput, ":0\n");
+  }
+}
+
 TEST_F(SealprintProgram, CompletionAloneWritesItsHelpAndDigestsNothing) {
   const Outcome expected = runReservedCommand("completion", {});
   const ProgramRun result = run({"completion"});

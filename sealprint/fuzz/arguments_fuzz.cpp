@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -30,17 +31,16 @@ bool isParserErrorOutput(std::string_view text) {
          text.substr(line.size() + usage.size()) == line;
 }
 
+// A completion request reads its fields from standard input: an empty one here, so that no input
+// ever waits for a terminal.
+[[maybe_unused]] const bool kNoRequestInput = std::freopen("/dev/null", "rb", stdin) != nullptr;
+
 // A reserved command's own output is its own business; its answer keeps to the shared rules.
 void checkReservedCommand(const std::vector<std::string> &args, const ReservedCommand &reserved) {
   // The word and then its rest end the arguments.
   require(isReservedWord(reserved.word) && reserved.rest.size() < args.size());
   const auto word = std::prev(args.end(), static_cast<std::ptrdiff_t>(reserved.rest.size() + 1));
   require(*word == reserved.word && std::equal(std::next(word), args.end(), reserved.rest.begin()));
-  // A request without words reads the shell's line from outside the process: left to the
-  // completion tests.
-  if (reserved.rest.empty() && reserved.word != "completion") {
-    return;
-  }
   const Outcome outcome = runReservedCommand(reserved.word, reserved.rest);
   require(!outcome.run && !outcome.reserved);
   if (outcome.exitStatus == 0) {
