@@ -8,6 +8,8 @@
 #
 # usage: bench/sealprint.sh [SEALPRINT]   (default: the native preset's build)
 #        SMALL_RUNS=400 LARGE_RUNS=7 HUGE_RUNS=5 DIR=/tmp   (HUGE_RUNS=0 skips 4 GiB)
+#        KEEP_FILES=1 keeps the files (5 GiB in DIR) for the next run, which then reuses them;
+#        else they are removed at the end, as they are at an interruption.
 # Targets: 4 KiB no slower than sha256sum; 1 GiB and 4 GiB <= 0.78 of openssl dgst;
 # peak memory <= 16 MiB at every size.
 set -euo pipefail
@@ -28,11 +30,21 @@ cases=(
   "1GiB $((1024 * 1024 * 1024)) ${LARGE_RUNS:-7}"
   "4GiB $((4 * 1024 * 1024 * 1024)) ${HUGE_RUNS:-5}"
 )
-arguments=()
+arguments=() files=()
+farewell() {
+  if [[ ${KEEP_FILES-} ]]; then
+    echo "kept for the next run (KEEP_FILES): ${files[*]}"
+  elif ((${#files[@]})); then
+    rm -f "${files[@]}"
+    echo "removed the benchmark's files in $dir (KEEP_FILES=1 keeps them)"
+  fi
+}
+trap farewell EXIT
 for entry in "${cases[@]}"; do
   read -r name size rounds <<<"$entry"
   ((rounds > 0)) || continue
   file=$dir/sealprint-bench-$name.bin
+  files+=("$file")
   if [[ ! -f $file || $(stat -c %s "$file") != "$size" ]]; then
     head -c "$size" /dev/urandom >"$file"
   fi

@@ -82,8 +82,8 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-const SourceMember &member(std::string_view sourceTag) {
-  for (const SourceMember &candidate : sourceMembers()) {
+const ListingSource &sourceTagged(std::string_view sourceTag) {
+  for (const ListingSource &candidate : listingSources()) {
     if (candidate.sourceTag == sourceTag) {
       return candidate;
     }
@@ -106,7 +106,7 @@ void measure(std::string_view sourceTag, const std::string &listing, int runs) {
     ReportWriter report;
     records = 0;
     enumerateSource(
-        member(sourceTag), runner, [](const std::string &) {},
+        sourceTagged(sourceTag), runner, [](const std::string &) {},
         [&](const Software &software) {
           report.add(software);
           ++records;

@@ -18,7 +18,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   list(APPEND fuzzer_header_hints ${compiler_resources}/include)
 endif()
 # Debian's clang-N, Homebrew's llvm, and a clang installed beside the compiler (MSYS2's
-# mingw-w64-x86_64-compiler-rt lies in the prefix of its g++ too).
+# mingw-w64-ucrt-x86_64-compiler-rt lies in the prefix of its g++ too).
 get_filename_component(compiler_prefix "${CMAKE_CXX_COMPILER}" DIRECTORY)
 file(GLOB found_hints LIST_DIRECTORIES true /usr/lib/llvm-*/lib/clang/*/include
      /opt/homebrew/opt/llvm/lib/clang/*/include /usr/local/opt/llvm/lib/clang/*/include
@@ -30,9 +30,9 @@ find_path(JSON_HEADER_DIR nlohmann/json.hpp HINTS /opt/homebrew/include /usr/loc
           NO_CMAKE_FIND_ROOT_PATH)
 # What a replay names when it reports a skip, by the variable that its REQUIRES names.
 set(FUZZER_HEADER_DIR_NEEDS "libFuzzer's fuzzer/FuzzedDataProvider.h (Debian: libclang-rt-19-dev; \
-Homebrew: llvm; MSYS2: mingw-w64-x86_64-compiler-rt)")
+Homebrew: llvm; MSYS2: mingw-w64-ucrt-x86_64-compiler-rt)")
 set(JSON_HEADER_DIR_NEEDS "nlohmann/json.hpp (Debian: nlohmann-json3-dev; Homebrew: \
-nlohmann-json; MSYS2: mingw-w64-x86_64-nlohmann-json)")
+nlohmann-json; MSYS2: mingw-w64-ucrt-x86_64-nlohmann-json)")
 if(FUZZER_HEADER_DIR)
   file(COPY ${FUZZER_HEADER_DIR}/fuzzer/FuzzedDataProvider.h DESTINATION ${FUZZ_HEADERS}/fuzzer)
 endif()

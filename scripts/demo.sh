@@ -12,7 +12,7 @@ case ${1-} in
   *) echo "usage: scripts/demo.sh [--wine-machine]" >&2; exit 2 ;;
 esac
 source scripts/requirements.sh
-install_requirements
+install_demo_requirements
 source scripts/wine.sh
 source scripts/sample_machine.sh
 
@@ -22,6 +22,7 @@ quietly() {
   "$@" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "failed: $* (whole log: $log)" >&2; exit 1; }
 }
 : >"$log"
+echo "-- building wareroll.exe and its stand-in listing program (build/windows; log: $log)"
 quietly cmake --preset windows
 quietly cmake --build --preset windows --target wareroll fake_lister
 find_wine build/windows
@@ -35,6 +36,7 @@ if [[ $wine_machine ]]; then
   exec "${wine[@]}" "$programs/wareroll.exe"
 fi
 
+echo "-- building sealprint (build/native)"
 quietly cmake --preset native
 quietly cmake --build --preset native --target sealprint
 
@@ -47,7 +49,10 @@ windows_bin="Z:${bin//\//\\}"
 marker=$sample/search-path
 if [[ $(cat "$marker" 2>/dev/null) != "$windows_bin" ]]; then
   mkdir -p "$sample"
-  [[ -d $WINEPREFIX ]] || quietly "${wine[@]}" wineboot --init
+  if [[ ! -d $WINEPREFIX ]]; then
+    echo "-- making the sample machine's Wine prefix (once, about half a minute)"
+    quietly "${wine[@]}" wineboot --init
+  fi
   quietly "${wine[@]}" reg add 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
     /v PATH /t REG_EXPAND_SZ /d "$windows_bin" /f
   echo "$windows_bin" >"$marker"

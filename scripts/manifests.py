@@ -10,7 +10,10 @@ DIR holds the release's SHA256SUMS; the version is the one its package names car
     OUT/winget/OWNER.wareroll/VERSION/*.yaml    winget's version, installer and locale manifests
 each pointing at the release's asset, https://github.com/OWNER/NAME/releases/download/vVERSION/
 FILE, or URL-BASE/FILE with --url-base (a file:// folder, to install a package not yet
-released). --only writes only the manifests named (each needs only its own package).
+released; Homebrew reads the version only from a URL that holds a release's path,
+github.com/OWNER/NAME/releases/download/vVERSION/). --only writes only the manifests named (each
+needs only its own package). An OWNER longer than a winget identifier's 32-character segment
+is refused when winget's manifests are asked for. Nothing is written unless all of them can be.
 """
 
 import argparse
@@ -23,6 +26,9 @@ kWindowsPlatform = "windows-x86_64"
 kMacPlatform = "macos-arm64"
 kWingetSchemaVersion = "1.28.0"
 kWingetLocale = "en-US"
+# winget's most characters in one dot-separated segment of a PackageIdentifier; a GitHub owner,
+# the first segment, may have 39.
+kWingetSegmentLength = 32
 kManifests = ("formula", "scoop", "winget")
 kWarerollSummary = "Lists the software installed on a Windows machine as one JSON report"
 kWarerollDescription = (
@@ -133,6 +139,11 @@ def winget(repository, version, url, sha256):
     """(package identifier, {file name: (manifest type, manifest)}) of winget's three manifests."""
     owner = repository.split("/")[0]
     identifier = f"{owner}.wareroll"
+    if len(owner) > kWingetSegmentLength:
+        # Any shortening would name a publisher who is not the owner, and could be another's.
+        raise Failure(f"winget's identifier {identifier} cannot be: the owner {owner} has "
+                      f"{len(owner)} characters, and winget takes {kWingetSegmentLength} "
+                      "a segment")
     common = {"PackageIdentifier": identifier, "PackageVersion": version}
     home = f"https://github.com/{repository}"
     return identifier, {
@@ -180,12 +191,6 @@ def winget_text(kind, manifest):
     return f"# yaml-language-server: $schema={schema}\n{body}"
 
 
-def write(path, text):
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_text(text)
-    print(path)
-
-
 def render(dist, repository, out, url_base, only):
     if not re.fullmatch(r"[A-Za-z0-9-]+/[A-Za-z0-9._-]+", repository):
         raise Failure(f"--repository {repository!r} is not OWNER/NAME")
@@ -200,21 +205,27 @@ def render(dist, repository, out, url_base, only):
         raise Failure(f"the packages are of different versions: {', '.join(sorted(versions))}")
     version = versions.pop()
     base = (url_base or f"https://github.com/{repository}/releases/download/v{version}").rstrip("/")
-    out = Path(out)
 
+    # Every text first, so that a manifest that cannot be written leaves none written.
+    texts = {}
     if "formula" in only:
         _, name, sha256 = packages["formula"]
-        write(out / "Formula/sealprint.rb", formula(repository, f"{base}/{name}", sha256))
+        texts["Formula/sealprint.rb"] = formula(repository, f"{base}/{name}", sha256)
     if "scoop" in only or "winget" in only:
         _, name, sha256 = packages["wareroll"]
         url = f"{base}/{name}"
     if "scoop" in only:
         manifest = scoop(repository, version, url, sha256)
-        write(out / "bucket/wareroll.json", json.dumps(manifest, indent=4) + "\n")
+        texts["bucket/wareroll.json"] = json.dumps(manifest, indent=4) + "\n"
     if "winget" in only:
         identifier, manifests = winget(repository, version, url, sha256)
         for file_name, (kind, manifest) in manifests.items():
-            write(out / "winget" / identifier / version / file_name, winget_text(kind, manifest))
+            texts[f"winget/{identifier}/{version}/{file_name}"] = winget_text(kind, manifest)
+    for relative, text in texts.items():
+        path = Path(out) / relative
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+        print(path)
 
 
 def main():

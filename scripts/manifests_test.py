@@ -75,10 +75,11 @@ def zip_files(path):
         return {name: archive.read(name) for name in archive.namelist() if not name.endswith("/")}
 
 
-def render(dist, out, *extra):
+def render(dist, out, *extra, repository=None):
     return subprocess.run(
-        [sys.executable, str(kManifests), "--dist", str(dist), "--repository", options.repository,
-         "--out", str(out), *extra], capture_output=True, text=True)
+        [sys.executable, str(kManifests), "--dist", str(dist),
+         "--repository", repository or options.repository, "--out", str(out), *extra],
+        capture_output=True, text=True)
 
 
 def sums_text(files):
@@ -218,6 +219,34 @@ class WingetManifests(unittest.TestCase):
         self.assertEqual(entry["InstallerSha256"].lower(), sha256(release.zip.read_bytes()))
         for nested in installer["NestedInstallerFiles"]:
             self.assertIn(nested["RelativeFilePath"], zip_files(release.zip))
+
+
+class CommittedManifests(unittest.TestCase):
+    """Formula/ and bucket/ as a release's pull request commits them: the released workflow's
+    push starts no CI, the pull request does, and these checks are what it checks of them."""
+
+    kReleaseUrl = r"https://github\.com/[^/]+/[^/]+/releases/download/v{version}/{name}"
+
+    def committed(self, relative):
+        path = kRoot / relative
+        if not path.exists():
+            self.skipTest(f"no release has committed {relative} yet")
+        return path
+
+    def test_the_scoop_manifest_matches_the_schema_and_points_at_its_release(self):
+        manifest = json.loads(self.committed("bucket/wareroll.json").read_text())
+        self.assertEqual(schema_errors("scoop/schema.json", manifest), [])
+        version = manifest["version"]
+        self.assertRegex(manifest["architecture"]["64bit"]["url"], self.kReleaseUrl.format(
+            version=re.escape(version), name=re.escape(f"wareroll-{version}-windows-x86_64.zip")))
+
+    def test_the_formula_is_ruby_at_a_release_url_that_homebrew_reads_a_version_from(self):
+        path = self.committed("Formula/sealprint.rb")
+        checked = subprocess.run(["ruby", "-c", str(path)], capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stderr)
+        url = re.search(r'^  url "([^"]+)"$', path.read_text(), re.M).group(1)
+        self.assertRegex(url, self.kReleaseUrl.format(
+            version=r"(\d+\.\d+\.\d+)", name=r"sealprint-\1-macos-arm64\.tar\.gz"))
 
 
 class SpdxDocuments(unittest.TestCase):
@@ -384,6 +413,51 @@ class RenderingErrors(unittest.TestCase):
             self.assertEqual(rendered, ["Formula/sealprint.rb"])
             self.assertIn(f'url "file:///tmp/dist/{self.kTarball}"',
                           (folder / "out/Formula/sealprint.rb").read_text())
+
+
+class WingetIdentifier(unittest.TestCase):
+    """The owner is the first segment of winget's identifier, which holds 32 characters; a GitHub
+    owner may have 39. Each case: the owner's length, the manifests asked for, and whether
+    manifests.py refuses them."""
+
+    kSums = (f"{'a' * 64}  {RenderingErrors.kZip}\n"
+             f"{'b' * 64}  {RenderingErrors.kTarball}\n")
+    kCases = [
+        (33, [], True),
+        (39, [], True),
+        (39, ["--only", "winget"], True),
+        # Homebrew and Scoop name no publisher: only winget's manifests need the segment.
+        (39, ["--only", "formula", "--only", "scoop"], False),
+    ]
+
+    def test_cases(self):
+        for length, extra, refused in self.kCases:
+            owner = "o" * length
+            with self.subTest(length=length, extra=extra), tempfile.TemporaryDirectory() as folder:
+                folder = Path(folder)
+                (folder / "SHA256SUMS").write_text(self.kSums)
+                done = render(folder, folder / "out", *extra, repository=f"{owner}/wareroll")
+                if not refused:
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                    continue
+                self.assertNotEqual(done.returncode, 0)
+                self.assertEqual(done.stderr.splitlines(), [
+                    f"manifests.py: winget's identifier {owner}.wareroll cannot be: the owner "
+                    f"{owner} has {length} characters, and winget takes 32 a segment"])
+                self.assertFalse((folder / "out").exists())
+
+    def test_an_owner_of_32_characters_names_the_package(self):
+        owner = "p" * 32
+        with tempfile.TemporaryDirectory() as folder:
+            folder = Path(folder)
+            (folder / "SHA256SUMS").write_text(self.kSums)
+            done = render(folder, folder / "out", "--only", "winget",
+                          repository=f"{owner}/wareroll")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            manifest = yaml.safe_load(
+                (folder / f"out/winget/{owner}.wareroll/1.2.3/{owner}.wareroll.yaml").read_text())
+            self.assertEqual(manifest["PackageIdentifier"], f"{owner}.wareroll")
+            self.assertEqual(schema_errors(kWingetSchemas["version"], manifest), [])
 
 
 def main():

@@ -116,10 +116,9 @@ package_sealprint() {
     *) echo "package.sh: no sealprint package for $(uname -s)" >&2; exit 1 ;;
   esac
   platform=$os-$(uname -m)
-  # The C library stays shared: see packaging/sealprint/notices-linux.txt. The completion files go
-  # where the shells look below whatever prefix the package is unpacked under, not where this
-  # machine's shells look.
-  build native "$folder" -DSEALPRINT_STATIC_C_LIBRARY=OFF \
+  # The completion files go where the shells look below whatever prefix the package is unpacked
+  # under, not where this machine's shells look.
+  build native "$folder" \
     -DSEALPRINT_BASH_COMPLETION_DIR=share/bash-completion/completions \
     -DSEALPRINT_ZSH_COMPLETION_DIR=share/zsh/site-functions \
     -DSEALPRINT_FISH_COMPLETION_DIR=share/fish/vendor_completions.d
@@ -168,7 +167,10 @@ if command -v sha256sum >/dev/null; then
 else
   shasum -a 256 $made >"$root/$out/SHA256SUMS.made"
 fi
-cat "$root/$kept" "$root/$out/SHA256SUMS.made" >SHA256SUMS
+# Written beside and renamed over: a run killed on the way leaves the SHA256SUMS before it whole,
+# which the next run reads for the lines it keeps.
+cat "$root/$kept" "$root/$out/SHA256SUMS.made" >SHA256SUMS.partial
+mv -f SHA256SUMS.partial SHA256SUMS
 echo "made in $dist/:"
 for file in $made SHA256SUMS; do
   echo "  $file ($(wc -c <"$file" | tr -d ' ') bytes)"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Runs scripts/package.sh in two clones of this repository (its last commit), in folders of
+# Checks what scripts/archive.py packs and refuses (scripts/archive_test.py) and the version
+# check of the Homebrew formula (scripts/formula_check_test.py), then runs
+# scripts/package.sh in two clones of this repository (its last commit), in folders of
 # different path lengths and seconds apart, and checks that the packages come out byte for byte
 # the same, that SHA256SUMS verifies them, and what they hold: the listed members, programs
 # without debugging information or symbols, and the version where it shows; then checks their
@@ -66,6 +68,13 @@ if [[ ${1:-} == --macos ]]; then
   (($# == 2)) || { echo "usage: scripts/package_check.sh [OWNER/NAME | --macos DIST]" >&2; exit 2; }
   check_macos_package "$2"
 fi
+
+# What archive.py packs and what it refuses, before the packages it writes; and the macOS job's
+# check of the version that Homebrew reads, against a stand-in brew.
+python=python3
+[[ -x /usr/bin/python3 ]] && python=/usr/bin/python3
+"$python" scripts/archive_test.py || fail "scripts/archive_test.py"
+"$python" scripts/formula_check_test.py || fail "scripts/formula_check_test.py"
 
 first=$work/a
 second=$work/a-folder-with-a-longer-name/b
@@ -170,6 +179,23 @@ if (cd "$first" && PATH="$work/broken:$PATH" scripts/package.sh --repository "$r
 fi
 rm "$dist/other.txt"
 diff -r "$before" "$dist" >/dev/null || fail "a failed scripts/package.sh changed dist/"
+# A run killed while it writes into dist/ (a cat whose output is a file there writes half and
+# kills its caller) leaves the SHA256SUMS before it whole, and the next run gives every line back.
+mkdir -p "$work/killing"
+cat >"$work/killing/cat" <<'STUB'
+#!/bin/bash
+[[ $(readlink "/proc/$$/fd/1") == "$KILL_WRITING_INTO"/* ]] || exec /bin/cat "$@"
+text=$(/bin/cat "$@")
+printf '%s' "${text:0:${#text}/2}"
+kill -KILL "$PPID"
+STUB
+chmod +x "$work/killing/cat"
+if (cd "$first" && PATH="$work/killing:$PATH" KILL_WRITING_INTO=$dist \
+      scripts/package.sh --repository "$repository" sealprint >package-killed.log 2>&1); then
+  fail "scripts/package.sh outlived the kill"
+fi
+cmp -s "$before/SHA256SUMS" "$dist/SHA256SUMS" ||
+  fail "a killed scripts/package.sh cut SHA256SUMS short"
 echo kept >"$dist/other.txt"
 (cd "$first" && scripts/package.sh --repository "$repository" sealprint >package-again.log 2>&1) ||
   fail "scripts/package.sh sealprint, the second time"
@@ -179,8 +205,6 @@ diff -r "$before" "$dist" >/dev/null || fail "scripts/package.sh sealprint, agai
 
 # The SPDX documents and the manifests rendered from these packages, with the schemas' drafts as
 # Debian's python3-jsonschema reads them (scripts/requirements.sh installs it for that Python).
-python=python3
-[[ -x /usr/bin/python3 ]] && python=/usr/bin/python3
 "$python" scripts/manifests_test.py --dist "$dist" --repository "$repository" ||
   fail "scripts/manifests_test.py"
 

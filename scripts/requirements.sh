@@ -1,22 +1,25 @@
 # shellcheck shell=bash
 # What the README's commands need on Debian 12 and 13, installed with apt-get when
-# missing (through sudo when not root). Every package below has the same name on both. Sourced by scripts/demo.sh,
-# scripts/test.sh and scripts/package.sh, so all install the same things.
+# missing (through sudo when not root). Every package below has the same name on both. Sourced by
+# scripts/demo.sh, scripts/test.sh and scripts/package.sh: the tests need the whole list, the
+# other two only the packages marked for them, so that a first look installs no test tools.
 
-# command-or-file (alternatives joined by |)  package  [packaging: scripts/package.sh needs it]
+# command-or-file (alternatives joined by |)  package  [steps besides the tests, joined by ,]
+#   demo: scripts/demo.sh needs it; packaging: scripts/package.sh needs it
 requirements=(
-  "cmake cmake packaging"
-  "ninja ninja-build packaging"
-  "g++ g++ packaging"
+  "cmake cmake demo,packaging"
+  "ninja ninja-build demo,packaging"
+  "g++ g++ demo,packaging"
   # The fuzz preset's clang: libstdc++ 12 offers std::expected only to compilers with C++20's
   # final concepts, which clang has from 19 on.
   "clang++-19 clang-19"
-  "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix packaging"
+  "x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix demo,packaging"
   # The names and folders that cmake/wine.cmake searches. Debian 12 (Wine 8) and 13 (Wine 10)
   # both name the 64-bit loader's package wine64 and put the loader in /usr/lib/wine.
-  "wine64|wine|/usr/lib/wine/wine64|/usr/lib/wine64/wine64 wine64"
-  "/usr/src/googletest/CMakeLists.txt googletest"
-  "/usr/include/openssl/evp.h libssl-dev packaging"
+  "wine64|wine|/usr/lib/wine/wine64|/usr/lib/wine64/wine64 wine64 demo"
+  # The windows preset's tests, which the demo's configure includes for fake_lister.
+  "/usr/src/googletest/CMakeLists.txt googletest demo"
+  "/usr/include/openssl/evp.h libssl-dev demo,packaging"
   "openssl openssl"
   "sha256sum coreutils"
   # The package check lists and unpacks the zip.
@@ -25,7 +28,8 @@ requirements=(
   "tmux tmux"
   "zsh zsh"
   "fish fish"
-  "python3 python3 packaging"
+  # The windows preset's console test is configured with the demo's build too.
+  "python3 python3 demo,packaging"
   # The package check: the formula's syntax, and the manifests and SPDX documents against their
   # schemas, read by Debian's Python.
   "ruby ruby"
@@ -78,16 +82,17 @@ as_root() {
   fi
 }
 
-# All of the list and libFuzzer's runtime; or only what scripts/package.sh needs.
+# All of the list and libFuzzer's runtime; or only what scripts/demo.sh or scripts/package.sh needs.
 install_requirements() { install_missing ""; }
+install_demo_requirements() { install_missing demo; }
 install_package_requirements() { install_missing packaging; }
 
-# install_missing USE: the requirements marked USE, or all when USE is empty.
+# install_missing STEP: the requirements marked STEP, or all when STEP is empty.
 install_missing() {
-  local only=$1 requirement what package use alternative missing=()
+  local only=$1 requirement what package steps alternative missing=()
   for requirement in "${requirements[@]}"; do
-    read -r what package use <<<"$requirement"
-    [[ -z $only || $use == "$only" ]] || continue
+    read -r what package steps <<<"$requirement"
+    [[ -z $only || ,$steps, == *,"$only",* ]] || continue
     local found=
     IFS='|' read -ra alternatives <<<"$what"
     for alternative in "${alternatives[@]}"; do
@@ -99,13 +104,26 @@ install_missing() {
   [[ $only ]] || fuzzer_runtime >/dev/null || missing+=(libclang-rt-19-dev)
   ((${#missing[@]})) || return 0
   echo "installing missing packages: ${missing[*]}"
-  # apt's chatter is shown only when it fails.
-  local apt_log status=0
-  apt_log=$(mktemp)
-  { as_root apt-get update -qq &&
-      as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"; } \
-    >"$apt_log" 2>&1 || status=$?
-  ((status == 0)) || cat "$apt_log" >&2
-  rm -f "$apt_log"
-  return $status
+  apt_update_waiting || return
+  # apt-get install waits for the lock itself, and says so.
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q -o DPkg::Lock::Timeout=300 \
+    "${missing[@]}" || {
+    echo "apt-get install failed; once the cause above is fixed, run this script again" >&2
+    return 1
+  }
+}
+
+# apt-get update, whose chatter is shown only when it fails. It does not wait for a lock that
+# another apt holds (an unattended upgrade, say), so this waits, up to 5 minutes, saying so.
+apt_update_waiting() {
+  local attempt output
+  for ((attempt = 0; attempt < 60; attempt++)); do
+    output=$(as_root apt-get update -qq 2>&1) && return 0
+    [[ $output == *"Could not get lock"* ]] || break
+    ((attempt > 0)) || echo "another apt or dpkg holds its lock: waiting for it (up to 5 minutes)"
+    sleep 5
+  done
+  echo "$output" >&2
+  echo "apt-get update failed; once the cause above is fixed, run this script again" >&2
+  return 1
 }

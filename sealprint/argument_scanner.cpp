@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
+#include "error_quoting.h"
 #include "options.h"
-#include "quoting.h"
 
 // Written by hand: the grammar and its error texts are fixed byte for byte.
 
@@ -39,6 +40,9 @@ const OptionDefinition *findShorthand(std::span<const OptionDefinition> options,
 }
 
 ScannedWord ArgumentScanner::scan() {
+  if (atEnd()) {
+    std::abort();
+  }
   const std::string_view text = words_[next_++];
   const bool last = next_ == words_.size();
   ScannedWord word;

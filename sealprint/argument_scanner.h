@@ -54,7 +54,8 @@ public:
   bool atEnd() const { return next_ == words_.size(); }
   // The index of the word that the next call of scan reads.
   std::size_t position() const { return next_; }
-  // Reads the next word; call only when not at the end.
+  // Reads the next word. Requires a word to be left (not atEnd); checked in every build: the
+  // program stops, as reading on would read past the words.
   ScannedWord scan();
 
 private:

@@ -1,11 +1,12 @@
 #include "argument_scanner.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "quoting.h"
+#include "test_support/typed_words.h"
 
 namespace {
 
@@ -71,11 +72,8 @@ TEST(ArgumentScanner, ClassifiesEachWord) {
       {{"-h="}, "O help=true !unknown shorthand flag: '=' in -=|"},
   };
   for (const ScanCase &testCase : cases) {
-    std::string typed;
-    for (const std::string &word : testCase.words) {
-      typed += " " + quoteText(word);
-    }
-    EXPECT_EQ(describe(testCase.words), testCase.expected) << "words:" << typed;
+    EXPECT_EQ(describe(testCase.words), testCase.expected)
+        << "words:" << typedWords(testCase.words);
   }
 }
 
@@ -98,6 +96,17 @@ TEST(ArgumentScanner, WithNoOptionsDefinedNoWordIsAValue) {
     kinds += word.kind == WordKind::Option ? 'O' : word.kind == WordKind::Positional ? 'P' : 'S';
   }
   EXPECT_EQ(kinds, "OPOPSP");
+}
+
+TEST(ArgumentScanner, ScanningPastTheLastWordStopsTheProgram) {
+  for (const std::vector<std::string> &words : {std::vector<std::string>{}, {"-e", "x"}}) {
+    ArgumentScanner scanner(words);
+    while (!scanner.atEnd()) {
+      scanner.scan();
+    }
+    // By the check's abort, not by whatever reading past the words would do.
+    EXPECT_EXIT(scanner.scan(), testing::KilledBySignal(SIGABRT), "") << words.size() << " words";
+  }
 }
 
 } // namespace

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "argument_scanner.h"
+#include "arguments_internal.h"
 #include "completion.h"
+#include "error_quoting.h"
 #include "list_reader.h"
 #include "options.h"
 #include "outcome.h"
-#include "quoting.h"
 
 // Written by hand: the grammar, the boolean reader and every text are fixed byte for byte.
 
@@ -68,7 +69,8 @@ std::string invalidValue(std::string_view value, const OptionDefinition &option,
          " flag: " + std::string(message);
 }
 
-ParseStep setOption(const OptionDefinition &option, std::string_view value, ParseState &state) {
+[[nodiscard]] ParseStep setOption(const OptionDefinition &option, std::string_view value,
+                                  ParseState &state) {
   OptionValue &stored = state.values[optionIndex(option)];
   if (option.kind == OptionKind::Boolean) {
     const std::optional<bool> parsed = readBoolean(value);
@@ -98,7 +100,7 @@ Arguments::const_iterator afterIndex(const Arguments &args, std::size_t index) {
 }
 
 // Takes the arguments left to right; the first error ends the parsing.
-ParseStep parseArguments(const Arguments &args, ParseState &state) {
+[[nodiscard]] ParseStep parseArguments(const Arguments &args, ParseState &state) {
   for (ArgumentScanner scanner(args); !scanner.atEnd();) {
     if (ParseStep step = takeWord(scanner.scan(), state); !step) {
       return step;
@@ -113,7 +115,7 @@ std::string errorOutput(const std::string &text) {
 }
 
 Outcome failure(const std::string &text) {
-  return {"", errorOutput(text), 1, std::nullopt};
+  return {.standardError = errorOutput(text), .exitStatus = 1};
 }
 
 // The left part of an option's usage line: "  -e, --exclude strings", "      --sorted".
@@ -189,18 +191,19 @@ std::optional<std::size_t> reservedWordIndex(std::span<const std::string> args) 
 
 Outcome parseCommandLine(const std::vector<std::string> &args) {
   if (const std::optional<std::size_t> word = reservedWordIndex(args)) {
-    return runReservedCommand(args[*word], Arguments(afterIndex(args, *word), args.end()));
+    return {.reserved = ReservedCommand{.word = args[*word],
+                                        .rest = Arguments(afterIndex(args, *word), args.end())}};
   }
   ParseState state;
   if (const ParseStep parsed = parseArguments(args, state); !parsed) {
     return failure(parsed.error());
   }
   if (state.flag("help")) {
-    return {helpText(), "", 0, std::nullopt};
+    return {.standardOutput = helpText()};
   }
   if (state.positionals.size() != kExpectedPositionalCount) {
     return failure("accepts " + std::to_string(kExpectedPositionalCount) + " arg(s), received " +
                    std::to_string(state.positionals.size()));
   }
-  return {"", "", 0, RunRequest{state.positionals.front(), state.flag("sorted")}};
+  return {.run = RunRequest{.filePath = state.positionals.front(), .sorted = state.flag("sorted")}};
 }

@@ -2,27 +2,17 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "completion.h"
 #include "expected_texts.h"
 #include "outcome.h"
-#include "quoting.h"
+#include "test_support/typed_words.h"
 
 namespace {
 
 using Arguments = std::vector<std::string>;
-
-std::string describe(const Arguments &args) {
-  std::string text = "args:";
-  for (const std::string &argument : args) {
-    text += " " + quoteText(argument);
-  }
-  return text;
-}
 
 TEST(UsageText, IsTheExpectedTextAndHelpAddsTheDescription) {
   EXPECT_EQ(usageText(), kExpectedUsage);
@@ -70,7 +60,7 @@ TEST(CommandLine, RunsTheChecksumWithTheOnePositionalArgument) {
       {{"-e", "\n\r\n", "data.tar"}, "data.tar", false},
   };
   for (const RunCase &testCase : cases) {
-    SCOPED_TRACE(describe(testCase.args));
+    SCOPED_TRACE("args:" + typedWords(testCase.args));
     const Outcome outcome = parseCommandLine(testCase.args);
     ASSERT_TRUE(outcome.run.has_value()) << outcome.standardError;
     EXPECT_EQ(outcome.run->filePath, testCase.filePath);
@@ -150,9 +140,10 @@ TEST(CommandLine, ReportsTheFirstErrorWithTheUsageText) {
        R"(invalid argument "maybe" for "--sorted" flag: parsing "maybe": invalid syntax)"},
   };
   for (const ErrorCase &testCase : cases) {
-    SCOPED_TRACE(describe(testCase.args));
+    SCOPED_TRACE("args:" + typedWords(testCase.args));
     const Outcome outcome = parseCommandLine(testCase.args);
     EXPECT_FALSE(outcome.run.has_value());
+    EXPECT_FALSE(outcome.reserved.has_value());
     EXPECT_EQ(outcome.standardOutput, "");
     EXPECT_EQ(outcome.standardError, expectedParserError(testCase.error));
     EXPECT_EQ(outcome.exitStatus, 1);
@@ -165,9 +156,10 @@ TEST(CommandLine, HelpWinsOverTheArgumentCount) {
       {"--help=true"},
   };
   for (const Arguments &args : cases) {
-    SCOPED_TRACE(describe(args));
+    SCOPED_TRACE("args:" + typedWords(args));
     const Outcome outcome = parseCommandLine(args);
     EXPECT_FALSE(outcome.run.has_value());
+    EXPECT_FALSE(outcome.reserved.has_value());
     EXPECT_EQ(outcome.standardOutput, kExpectedHelp);
     EXPECT_EQ(outcome.standardError, "");
     EXPECT_EQ(outcome.exitStatus, 0);
@@ -189,46 +181,20 @@ TEST(CommandLine, TheFirstWordSelectsAReservedCommand) {
       {{"--exclude=a", "-he", "v", "__completeNoDesc", "a", "--", "b"},
        "__completeNoDesc",
        {"a", "--", "b"}},
-      // Parse errors do not hide the word: the reserved command runs instead of the parser.
+      // Parse errors do not hide the word: the reserved command is chosen instead of the parser's
+      // error.
       {{"--bogus", "completion"}, "completion", {}},
   };
   for (const ReservedCase &testCase : cases) {
-    SCOPED_TRACE(describe(testCase.args));
-    const Outcome expected = runReservedCommand(testCase.word, testCase.rest);
+    SCOPED_TRACE("args:" + typedWords(testCase.args));
     const Outcome outcome = parseCommandLine(testCase.args);
-    EXPECT_EQ(outcome.standardOutput, expected.standardOutput);
-    EXPECT_EQ(outcome.standardError, expected.standardError);
-    EXPECT_EQ(outcome.exitStatus, expected.exitStatus);
+    ASSERT_TRUE(outcome.reserved.has_value());
+    EXPECT_EQ(outcome.reserved->word, testCase.word);
+    EXPECT_EQ(outcome.reserved->rest, testCase.rest);
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_FALSE(outcome.run.has_value());
-  }
-}
-
-TEST(Quoting, TextsAreDoubleQuotedWithEscapes) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", R"("")"},
-      {"plain text", R"("plain text")"},
-      {"a\"b\\c'd", R"("a\"b\\c'd")"},
-      {"\a\b\f\n\r\t\v", R"("\a\b\f\n\r\t\v")"},
-      {std::string("\x00\x01\x1f\x7f", 4), R"("\x00\x01\x1f\x7f")"},
-      {"\xff|\xc3|\xc0\xaf|\xed\xa0\x80|\xf4\x90\x80\x80",
-       R"("\xff|\xc3|\xc0\xaf|\xed\xa0\x80|\xf4\x90\x80\x80")"},
-      {"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
-      {"\xc2\x85\xc2\xa0\xc2\xad\xe2\x80\x8b\xef\xbb\xbf", R"("\u0085\u00a0\u00ad\u200b\ufeff")"},
-      {"\xf3\xa0\x80\x81\xf4\x8f\xbf\xbf", R"("\U000e0001\U0010ffff")"},
-  };
-  for (const auto &[text, quoted] : cases) {
-    EXPECT_EQ(quoteText(text), quoted);
-  }
-}
-
-TEST(Quoting, LettersAreSingleQuotedCodePoints) {
-  const std::pair<unsigned char, std::string> cases[] = {
-      {'x', "'x'"},          {'\'', R"('\'')"},     {'"', R"('"')"},      {'\\', R"('\\')"},
-      {'\n', R"('\n')"},     {0x01, R"('\x01')"},   {0x7f, R"('\x7f')"},  {0x85, R"('\u0085')"},
-      {0xa0, R"('\u00a0')"}, {0xad, R"('\u00ad')"}, {0xe9, "'\xc3\xa9'"},
-  };
-  for (const auto &[letter, quoted] : cases) {
-    EXPECT_EQ(quoteLetter(letter), quoted) << int(letter);
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,25 +19,31 @@
 
 // Request protocol between the scripts and the program. The program knows the grammar and lists
 // the file names itself; every candidate is printed in the form the parser reads back as the one
-// name meant. Two forms, told apart by whether any word follows the request word:
+// name meant. The request word's one argument names the shell that asks, and so the form of the
+// request and of the answer. The request comes on standard input, every field NUL-terminated, so
+// that no line or word is bounded by what exec can pass; text after the last NUL is no field.
 //
-// Words form (zsh, fish, PowerShell): `sealprint __complete WORD... CURRENT`, the arguments before
-// the cursor and the word under it up to the cursor, quotes removed; CURRENT is always passed,
-// empty or not. The answer is one line per candidate, "CANDIDATE" or "CANDIDATE\tDESCRIPTION"
-// (the name alone for __completeNoDesc), then ":0". CANDIDATE is the whole new text of the
-// current word ("./-x" for a name the parser would take as an option or a reserved word, a
-// CSV-quoted field in a list value, the option part of "--exclude=..." kept), with backslash,
-// tab, line feed and carriage return written as \\, \t, \n and \r. A CANDIDATE that ends in
-// "/" is a folder: no space after it. A leading "~" or "~user" of CURRENT is the shell's: the
-// program lists that home folder and keeps the prefix as typed.
+// `sealprint __complete zsh|fish|powershell`: the fields are the arguments before the cursor and
+// the word under it up to the cursor (CURRENT, empty or not), quotes removed; for fish the
+// working folder as fish names it comes first. A leading "~" or "~user" of CURRENT is the
+// shell's: the program lists that home folder and keeps the prefix as typed. CANDIDATE is the
+// whole new text of the current word ("./-x" for a name the parser would take as an option or a
+// reserved word, a CSV-quoted field in a list value, the option part of "--exclude=..." kept); a
+// CANDIDATE that ends in "/" is a folder, with no space after it. The answers (__completeNoDesc
+// gives no DESCRIPTION):
+// - zsh and powershell: one line per candidate, "CANDIDATE" or "CANDIDATE\tDESCRIPTION", then
+//   ":0"; backslash, tab, line feed and carriage return written as \\, \t, \n and \r. PowerShell
+//   decodes the output as UTF-8, so a name that is not valid UTF-8 is left out.
+// - fish: "CANDIDATE" or "CANDIDATE\tDESCRIPTION" as they are, each NUL-terminated. fish would
+//   end a name at a tab, so such a name is left out; fish offers "./NAME" only for a word that
+//   begins with ".", so the working folder's path stands for "./" elsewhere.
 //
-// Line form (bash): `sealprint __complete` with no word, the request in the environment:
-// SEALPRINT_COMP_LINE, the command line (up to the cursor unless SEALPRINT_COMP_POINT gives the
-// cursor in bytes, as bash 3.2's COMP_POINT counts), SEALPRINT_COMP_WORDBREAKS (COMP_WORDBREAKS),
-// SEALPRINT_COMP_TYPE (COMP_TYPE) and SEALPRINT_COMP_NOSPACE=1 when the completion is registered
-// with -o nospace for good (no compopt). The program splits and unquotes the line as bash does,
-// finds the text readline replaces, and prints the COMPREPLY entries quoted for bash, one a line,
-// then ":N": bit 1 asks for `compopt -o nospace`. Descriptions are added only when bash lists
+// `sealprint __complete bash`: the fields are the command line (COMP_LINE, up to the cursor
+// unless the next field gives the cursor in bytes, as bash 3.2's COMP_POINT counts), that cursor
+// or nothing, COMP_WORDBREAKS, COMP_TYPE, and "1" when the completion is registered with -o
+// nospace for good (no compopt). The program splits and unquotes the line as bash does, finds
+// the text readline replaces, and prints the COMPREPLY entries quoted for bash, one a line, then
+// ":N": bit 1 asks for `compopt -o nospace`. Descriptions are added only when bash lists
 // (COMP_TYPE "?", "!" or "@") several candidates, never where readline could insert them.
 
 namespace {
@@ -367,15 +373,99 @@ std::string escapedForLine(std::string_view text) {
   return escaped;
 }
 
-Outcome wordsRequest(const std::vector<std::string> &words, bool withDescriptions) {
-  std::span<const std::string> typed(words);
-  std::string_view current;
-  if (!typed.empty()) {
-    current = typed.back();
-    typed = typed.first(typed.size() - 1);
+// Whether `text` is valid UTF-8: no stray or missing continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF.
+bool isUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 1;
+    char32_t least = 0;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, least = 0x10000;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, least = 0x800;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, least = 0x80;
+    } else if (lead >= 0x80) {
+      return false;
+    }
+    if (at + length > text.size()) {
+      return false;
+    }
+    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t next = 1; next < length; ++next) {
+      const auto byte = static_cast<unsigned char>(text[at + next]);
+      if ((byte & 0xC0) != 0x80) {
+        return false;
+      }
+      value = (value << 6) | (byte & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      return false;
+    }
+    at += length;
   }
+  return true;
+}
+
+enum class WordsShell { Zsh, Fish, PowerShell };
+
+struct WordsForm {
+  std::string_view shell;
+  WordsShell kind;
+};
+
+constexpr WordsForm kWordsForms[] = {
+    {"zsh", WordsShell::Zsh},
+    {"fish", WordsShell::Fish},
+    {"powershell", WordsShell::PowerShell},
+};
+
+// fish's answer: see the protocol at the top. `folder` is fish's working folder.
+std::string fishAnswer(const std::vector<Candidate> &candidates, std::string_view current,
+                       std::string_view folder, bool withDescriptions) {
+  std::string answer;
+  for (const Candidate &candidate : candidates) {
+    if (candidate.word.find('\t') != std::string::npos) {
+      continue;
+    }
+    std::string_view word = candidate.word;
+    if (!current.starts_with('.') && word.starts_with("./")) {
+      answer += folder;
+      answer += folder.ends_with('/') ? "" : "/";
+      word.remove_prefix(2);
+    }
+    answer += word;
+    if (withDescriptions && !candidate.description.empty()) {
+      answer += '\t';
+      answer += candidate.description;
+    }
+    answer += '\0';
+  }
+  return answer;
+}
+
+Outcome wordsRequest(WordsShell shell, std::span<const std::string> fields, bool withDescriptions) {
+  std::string_view folder;
+  if (shell == WordsShell::Fish && !fields.empty()) {
+    folder = fields.front();
+    fields = fields.subspan(1);
+  }
+  std::string_view current;
+  if (!fields.empty()) {
+    current = fields.back();
+    fields = fields.first(fields.size() - 1);
+  }
+  const std::vector<Candidate> candidates = candidatesFor(fields, current, true);
   Outcome outcome;
-  for (const Candidate &candidate : candidatesFor(typed, current, true)) {
+  if (shell == WordsShell::Fish) {
+    outcome.standardOutput = fishAnswer(candidates, current, folder, withDescriptions);
+    return outcome;
+  }
+  for (const Candidate &candidate : candidates) {
+    if (shell == WordsShell::PowerShell && !isUtf8(candidate.word)) {
+      continue;
+    }
     outcome.standardOutput += escapedForLine(candidate.word);
     if (withDescriptions && !candidate.description.empty()) {
       outcome.standardOutput += '\t';
@@ -397,20 +487,13 @@ struct LineRequest {
   bool cursorAtEnd = true; // false when text follows, where readline adds no space
 };
 
-std::string getEnvironment(const char *name) {
-  const char *value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-std::optional<LineRequest> lineRequestFromEnvironment() {
-  const char *line = std::getenv("SEALPRINT_COMP_LINE");
-  if (line == nullptr) {
-    return std::nullopt;
-  }
-  LineRequest request{line, getEnvironment("SEALPRINT_COMP_WORDBREAKS"),
-                      getEnvironment("SEALPRINT_COMP_TYPE"),
-                      getEnvironment("SEALPRINT_COMP_NOSPACE") == "1"};
-  const std::string point = getEnvironment("SEALPRINT_COMP_POINT");
+// The fields in their order: line, cursor, word breaks, type, fixed no-space; missing ones empty.
+LineRequest lineRequestFrom(std::span<const std::string> fields) {
+  auto field = [&](std::size_t index) {
+    return index < fields.size() ? fields[index] : std::string();
+  };
+  LineRequest request{field(0), field(2), field(3), field(4) == "1"};
+  const std::string point = field(1);
   if (!point.empty() && point.find_first_not_of("0123456789") == std::string::npos &&
       point.size() < 10) {
     const std::size_t cursor = std::stoul(point);
@@ -497,13 +580,37 @@ Outcome lineRequest(const LineRequest &request, bool withDescriptions) {
   return outcome;
 }
 
-Outcome request(const std::vector<std::string> &words, bool withDescriptions) {
-  if (words.empty()) {
-    if (const std::optional<LineRequest> line = lineRequestFromEnvironment()) {
-      return lineRequest(*line, withDescriptions);
-    }
+// The request's fields from standard input, each NUL-terminated. What follows the last NUL is no
+// field: PowerShell ends what it pipes to a program with a line feed.
+std::vector<std::string> requestFields() {
+  std::string input;
+  char buffer[1 << 16];
+  for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
+    input.append(buffer, got);
   }
-  return wordsRequest(words, withDescriptions);
+  std::vector<std::string> fields;
+  for (std::size_t at = 0, end = 0; (end = input.find('\0', at)) != std::string::npos;
+       at = end + 1) {
+    fields.push_back(input.substr(at, end - at));
+  }
+  return fields;
+}
+
+Outcome request(const std::vector<std::string> &rest, bool withDescriptions) {
+  const std::string_view shell = rest.size() == 1 ? std::string_view(rest.front()) : "";
+  const auto words = std::ranges::find(kWordsForms, shell, &WordsForm::shell);
+  if (shell != "bash" && words == std::end(kWordsForms)) {
+    Outcome outcome;
+    outcome.standardError =
+        "Error: a completion request names one shell: bash, zsh, fish or powershell\n";
+    outcome.exitStatus = 1;
+    return outcome;
+  }
+  const std::vector<std::string> fields = requestFields();
+  if (shell == "bash") {
+    return lineRequest(lineRequestFrom(fields), withDescriptions);
+  }
+  return wordsRequest(words->kind, fields, withDescriptions);
 }
 
 std::string scriptFor(const ShellSpec &shell, bool withDescriptions) {

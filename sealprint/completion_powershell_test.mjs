@@ -55,7 +55,7 @@ function faults(source) {
 const kBreakages = [
   ["the script block's closing brace dropped", (script) => script.replace(/\}\s*$/, "\n")],
   ["a closing parenthesis dropped", (script) => script.replace("($results.Count -eq 0)", "($results.Count -eq 0")],
-  ["a string left open", (script) => script.replace("\"`t\", 2", "\"`t, 2")],
+  ["a string left open", (script) => script.replace("IndexOf(\"`t\")", "IndexOf(\"`t)")],
 ];
 
 let failures = 0;

@@ -46,7 +46,16 @@ LOAD_BASH = (
 )
 FISH_PROMPT = (
     "function fish_prompt; echo -n '$ '; end; set -g fish_greeting;"
-    " set -g fish_autosuggestion_enabled 0"
+    " set -g fish_autosuggestion_enabled 0;"
+    # Where fish_update_completions writes what it reads from man pages (see GENERATED_FISH).
+    " set -g fish_complete_path $XDG_DATA_HOME/fish/generated_completions"
+)
+# What fish_update_completions writes from a man page it finds for sealprint: options the program
+# rejects and other words for its own. sealprint's script must be the only source of its
+# completions, whether it is sourced or installed before this folder in fish_complete_path.
+GENERATED_FISH = (
+    "complete -c sealprint -l no-descriptions -d 'from the man page'\n"
+    "complete -c sealprint -l help -d 'from the man page'\n"
 )
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # Where scripts/test.sh installs the pinned PowerShell.
@@ -123,10 +132,12 @@ def all_shells(notes):
 FILES = (
     "data.tar", "notes.txt", "my data.tar", "my.tar", "codes.txt", "-dash.tar", "line\nfeed.tar",
     "user@host.tar", "userhost.tar", "tab\there.tar", "x:sub", "C++(notes).txt", "C+notes.txt",
-    "x1.tar",
+    "x1.tar", ":colon.tar", "one/only.tar",
     'q"x.tar', "a,b.tar", "$HOME.tar", "reserved/__complete", "reserved/completion",
 )
-FOLDERS = ("sub", "zsh", "reserved")
+FOLDERS = ("sub", "zsh", "reserved", "one", "bad")
+# A name that is not valid UTF-8 ("bad\xff.tar"), alone in the folder "bad".
+BAD_UTF8 = os.path.join("bad", os.fsdecode(b"bad\xff.tar"))
 # Below the home folder: "~/" and the name.
 HOME_FILES = ("my data.tar", "my.tar", "line\nhome.tar")
 
@@ -194,8 +205,17 @@ class Case:
     undo: str = ""  # and one run after it
 
 
-# A case's line for a shell that leaves the case out.
-NOT_HERE = object()
+def program_long_options():
+    """The long options that `sealprint --help` lists, from the build folder that the command
+    line names (none when it names none: main then reports the usage)."""
+    arguments = sys.argv[2:3] if sys.argv[1:2] == ["--installed"] else sys.argv[1:2]
+    try:
+        help_text = subprocess.run([os.path.join(arguments[0], "sealprint"), "--help"],
+                                   capture_output=True, text=True, timeout=TIMEOUT).stdout
+    except (IndexError, OSError, subprocess.TimeoutExpired):
+        return []
+    return re.findall(r"^ +(?:-\S, )?(--[^\s=]+)", help_text.partition("Flags:")[2], re.M)
+
 
 CASES = [
     Case("sealprint --so", {"*": "sealprint --sorted", "powershell": "sealprint --sorted"},
@@ -320,7 +340,8 @@ CASES = [
     # candidate, insert-completions (M-*) all of them, show-all-if-ambiguous lists them.
     Case("sealprint --", {"bash": "sealprint --exclude"}, setup="bind 'TAB: menu-complete'",
          undo="bind 'TAB: complete'"),
-    Case("sealprint --", {"bash": "sealprint --exclude --help --sorted"}, keys=("M-*",)),
+    Case("sealprint --", {"bash": " ".join(["sealprint", *sorted(program_long_options())])},
+         keys=("M-*",)),
     Case("sealprint --", {"bash": "sealprint --", "bash3": NOT_HERE},
          Shows("Sort entries before calculating checksum"),
          setup="bind 'set show-all-if-ambiguous on'", undo="bind 'set show-all-if-ambiguous off'"),
@@ -342,6 +363,28 @@ CASES = [
     Case("echo x; sealprint my\\ ", {"bash": "echo x; sealprint my\\ data.tar"}),
     # A name with a line feed below the home folder.
     Case("sealprint ~/lin", None, Digest("~/line\nhome.tar")),
+    # An empty word, in each place where one is completed.
+    Case("sealprint -- ", {"*": "sealprint -- only.tar", "powershell": "sealprint -- only.tar"},
+         Digest("only.tar"), folder="one"),
+    Case("sealprint ", {"*": None}, Shows("only.tar"), keys=("Tab", "Tab"), folder="one"),
+    Case("sealprint --sorted ", {"*": None}, Shows("only.tar"), keys=("Tab", "Tab"),
+         folder="one"),
+    Case("sealprint completion ", {"*": None}, Shows("powershell"), keys=("Tab", "Tab")),
+    Case("sealprint completion ", {"powershell": "sealprint completion bash"},
+         Words(("sealprint", "completion", "bash"))),
+    Case("sealprint --sorted ", {"powershell": "sealprint --sorted completion"}, folder="one"),
+    # A name that begins with ":", which zsh's end marker also does.
+    Case("sealprint :co", {"*": "sealprint :colon.tar", "powershell": "sealprint :colon.tar"},
+         Digest(":colon.tar")),
+    # Candidates that share nothing beyond the typed "-" ("./-dash.tar", "--exclude"): the "-"
+    # stays.
+    Case("sealprint -", {"zsh": "sealprint -"}),
+    # PowerShell reads a program's output as UTF-8: it cannot carry that name, so none is
+    # offered, and the word stays.
+    Case("sealprint ba", {"powershell": "sealprint ba"}, folder="bad"),
+    # Only sealprint's own script completes it, not what fish generated from a man page.
+    Case("sealprint --no-d", {"fish": "sealprint --no-d"}),
+    Case("sealprint --he", {"fish": "sealprint --help"}),
 ]
 
 
@@ -484,6 +527,11 @@ def make_fixture(work):
     for name in HOME_FILES:
         with open(os.path.join(home, name), "w") as file:
             file.write(f"~/{name}\n")
+    open(os.path.join(root, BAD_UTF8), "w").close()
+    generated = os.path.join(home, ".local", "share", "fish", "generated_completions")
+    os.makedirs(generated, exist_ok=True)
+    with open(os.path.join(generated, "sealprint.fish"), "w") as file:
+        file.write(GENERATED_FISH)
     return root, home
 
 
@@ -795,6 +843,39 @@ def check_powershell(pwsh, tool_dir, work):
     return failures
 
 
+# A word longer than exec lets one argument or variable be (128 KiB on Linux) before the cursor.
+LONG_WORD_SIZE = 140_000
+LONG_LINE_SCRIPTS = {
+    "bash": "long=$(printf '%0{size}d' 0); COMP_LINE=\"sealprint -e $long da\";"
+            " COMP_POINT=${{#COMP_LINE}}; COMP_TYPE=9;"
+            " COMP_WORDBREAKS=${{COMP_WORDBREAKS-$' \\t\\n\"\\'@><=;|&(:'}};"
+            " _sealprint; printf '%s\\n' \"${{COMPREPLY[@]}}\"",
+    # zsh completes only in its line editor: compadd, which only that can run, prints its names.
+    "zsh": "compadd() {{ while [[ $1 != -- ]]; do shift; done; shift; print -rl -- \"$@\" }};"
+           " words=(sealprint -e ${{(l:{size}::x:)}} da); CURRENT=4; PREFIX=da; _sealprint",
+    "fish": "complete -C \"sealprint -e \"(string repeat -n {size} x)\" da\"",
+    "powershell": "$l = 'sealprint -e ' + ('x' * {size}) + ' da';"
+                  " (TabExpansion2 $l $l.Length).CompletionMatches | ForEach-Object CompletionText",
+}
+LOAD_POWERSHELL = "sealprint completion powershell | Out-String | Invoke-Expression"
+
+
+def long_line_fault(family, command, setup, load, tool_dir, work):
+    """Completion with a word before the cursor longer than exec can pass: the script must hand
+    the program its request another way. None when data.tar is completed."""
+    script = LONG_LINE_SCRIPTS["bash" if family == "bash3" else family].format(size=LONG_WORD_SIZE)
+    folder = os.path.join(work, "long")
+    os.makedirs(folder, exist_ok=True)
+    open(os.path.join(folder, "data.tar"), "w").close()
+    setup = setup.replace("bindkey -e", ":")
+    result = subprocess.run([*command, "-c", f"{setup}; {load}; {script}"], cwd=folder,
+                            env=environment(tool_dir, work), stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=6 * TIMEOUT)
+    if result.stdout.split() != ["data.tar"]:
+        return f"a word of {LONG_WORD_SIZE} bytes before the cursor: {result.stdout[-200:]!r}"
+    return None
+
+
 def main():
     arguments = sys.argv[1:]
     folders = None
@@ -837,6 +918,11 @@ def main():
             with tempfile.TemporaryDirectory(prefix="sealprint-shell-") as work:
                 try:
                     failures += check_shell(shell, tool_dir, folders, work)
+                    fault = None if folders else long_line_fault(
+                        shell.family, shell.command.split(), shell.setup, shell.load, tool_dir,
+                        work)
+                    if fault:
+                        failures.append(f"{shell.name}: {fault}")
                     break
                 except (AssertionError, RuntimeError) as error:
                     if attempt == 2:
@@ -855,6 +941,10 @@ def main():
         else:
             with tempfile.TemporaryDirectory(prefix="sealprint-powershell-") as work:
                 failures += check_powershell(pwsh, tool_dir, work)
+                fault = long_line_fault("powershell", [pwsh, "-NoProfile", "-NonInteractive"],
+                                        "$null", LOAD_POWERSHELL, tool_dir, work)
+                if fault:
+                    failures.append(f"powershell: {fault}")
     for failure in failures:
         print(f"FAIL {failure}")
     for note in notes:

@@ -1,15 +1,23 @@
 #include "completion.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ios>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "outcome.h"
+#include "test_support/typed_words.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -42,12 +50,22 @@ private:
   std::filesystem::path previous_;
 };
 
-std::string shown(const std::vector<std::string> &words) {
-  std::string typed;
-  for (const std::string &word : words) {
-    typed += " [" + word + "]";
+// A request as the scripts send it: `request` names the shell, `fields` come on standard input,
+// each NUL-terminated.
+Outcome answer(const std::vector<std::string> &fields, const std::string &shell = "zsh",
+               std::string_view requestWord = "__complete") {
+  std::string input;
+  for (const std::string &field : fields) {
+    input += field;
+    input += '\0';
   }
-  return typed;
+  const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("completion_request." + std::to_string(::getpid()));
+  std::ofstream(path, std::ios::binary) << input;
+  EXPECT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
+  Outcome outcome = runReservedCommand(requestWord, {shell});
+  std::filesystem::remove(path);
+  return outcome;
 }
 
 struct RequestCase {
@@ -131,8 +149,8 @@ TEST_F(CompletionFolder, WordsFormAnswersTheWholeWord) {
       {{"completion", "bash", ""}, kEnd},
   };
   for (const RequestCase &testCase : cases) {
-    const Outcome outcome = runReservedCommand("__complete", testCase.words);
-    EXPECT_EQ(outcome.standardOutput, testCase.expected) << "words:" << shown(testCase.words);
+    const Outcome outcome = answer(testCase.words);
+    EXPECT_EQ(outcome.standardOutput, testCase.expected) << "words:" << typedWords(testCase.words);
     EXPECT_EQ(outcome.standardError, "");
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_FALSE(outcome.run.has_value());
@@ -142,22 +160,28 @@ TEST_F(CompletionFolder, WordsFormAnswersTheWholeWord) {
 TEST_F(CompletionFolder, WordsFormKeepsTheTildePrefix) {
   const std::string home = std::filesystem::current_path().string();
   ::setenv("HOME", home.c_str(), 1);
-  EXPECT_EQ(runReservedCommand("__complete", {"~"}).standardOutput, "~/\n" + kEnd);
-  EXPECT_EQ(runReservedCommand("__complete", {"~/my"}).standardOutput,
-            "~/my data.tar\n~/my.tar\n" + kEnd);
+  EXPECT_EQ(answer({"~"}).standardOutput, "~/\n" + kEnd);
+  EXPECT_EQ(answer({"~/my"}).standardOutput, "~/my data.tar\n~/my.tar\n" + kEnd);
   // The list reader's quotes keep the shell from expanding "~": the home folder is written out.
-  EXPECT_EQ(runReservedCommand("__complete", {"-e", "~/a"}).standardOutput,
-            "\"" + home + "/a,b.tar\"\n" + kEnd);
+  EXPECT_EQ(answer({"-e", "~/a"}).standardOutput, "\"" + home + "/a,b.tar\"\n" + kEnd);
   // A "~" inside a word is no prefix; nor is "~tilde" a user.
-  EXPECT_EQ(runReservedCommand("__complete", {"--exclude=~t"}).standardOutput,
-            "--exclude=~tilde\n" + kEnd);
-  EXPECT_EQ(runReservedCommand("__complete", {"~ti"}).standardOutput, kEnd);
+  EXPECT_EQ(answer({"--exclude=~t"}).standardOutput, "--exclude=~tilde\n" + kEnd);
+  EXPECT_EQ(answer({"~ti"}).standardOutput, kEnd);
+  // A user that no source knows gets nothing, whatever follows the "~".
+  for (const char *unknown : {"~nosuchuser/", "~nosuchuser", "~zq", "~~~", "~nosuchuser/x"}) {
+    EXPECT_EQ(answer({unknown}).standardOutput, kEnd) << unknown;
+  }
+  // HOME set but empty: the shells read "~/x" as "/x".
+  ::setenv("HOME", "", 1);
+  EXPECT_EQ(answer({"~" + home + "/da"}).standardOutput, "~" + home + "/data.tar\n" + kEnd);
+  EXPECT_EQ(answer({"~"}).standardOutput, "~/\n" + kEnd);
+  ::setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(CompletionFolder, NoDescLeavesDescriptionsOut) {
-  EXPECT_EQ(runReservedCommand("__completeNoDesc", {"--"}).standardOutput,
+  EXPECT_EQ(answer({"--"}, "zsh", "__completeNoDesc").standardOutput,
             "--exclude\n--help\n--sorted\n" + kEnd);
-  EXPECT_EQ(runReservedCommand("__completeNoDesc", {"completion", ""}).standardOutput,
+  EXPECT_EQ(answer({"completion", ""}, "zsh", "__completeNoDesc").standardOutput,
             "bash\nzsh\nfish\npowershell\n" + kEnd);
 }
 
@@ -167,19 +191,16 @@ struct LineCase {
   std::string expected;
   std::string type = "9";
   bool fixedNoSpace = false;
+  std::string point = ""; // bash 3.2's cursor, in bytes
 };
 
 constexpr const char *kWordBreaks = " \t\n\"'@><=;|&(:";
 
 std::string lineAnswer(const LineCase &testCase, bool withDescriptions = true) {
-  ::setenv("SEALPRINT_COMP_LINE", testCase.line.c_str(), 1);
-  ::setenv("SEALPRINT_COMP_WORDBREAKS", kWordBreaks, 1);
-  ::setenv("SEALPRINT_COMP_TYPE", testCase.type.c_str(), 1);
-  ::setenv("SEALPRINT_COMP_NOSPACE", testCase.fixedNoSpace ? "1" : "", 1);
-  const Outcome outcome =
-      runReservedCommand(withDescriptions ? "__complete" : "__completeNoDesc", {});
-  ::unsetenv("SEALPRINT_COMP_LINE");
-  return outcome.standardOutput;
+  return answer({testCase.line, testCase.point, kWordBreaks, testCase.type,
+                 testCase.fixedNoSpace ? "1" : ""},
+                "bash", withDescriptions ? "__complete" : "__completeNoDesc")
+      .standardOutput;
 }
 
 TEST_F(CompletionFolder, LineFormAnswersWhatReadlineReplaces) {
@@ -265,20 +286,69 @@ TEST_F(CompletionFolder, LineFormDescribesOnlyWhereBashLists) {
 TEST_F(CompletionFolder, LineFormCutsAtTheBytePoint) {
   // bash 3.2 counts COMP_POINT in bytes: the cursor after "--so", before " data.tar". No space
   // is added there, as readline adds none before text.
-  ::setenv("SEALPRINT_COMP_POINT", "20", 1);
-  EXPECT_EQ(lineAnswer({"sealprint \xC3\xA9t\xC3\xA9 --so data.tar", ""}), "--sorted\n:0\n");
-  EXPECT_EQ(lineAnswer({"sealprint \xC3\xA9t\xC3\xA9 --so data.tar", "", "", true}),
-            "--sorted\n:0\n");
-  ::setenv("SEALPRINT_COMP_POINT", "20", 1);
-  EXPECT_EQ(lineAnswer({"sealprint \xC3\xA9t\xC3\xA9 --so", "", "", true}), "--sorted \n:0\n");
-  ::unsetenv("SEALPRINT_COMP_POINT");
+  const std::string line = "sealprint \xC3\xA9t\xC3\xA9 --so";
+  EXPECT_EQ(lineAnswer({line + " data.tar", "", "", false, "20"}), "--sorted\n:0\n");
+  EXPECT_EQ(lineAnswer({line + " data.tar", "", "", true, "20"}), "--sorted\n:0\n");
+  EXPECT_EQ(lineAnswer({line, "", "", true, "20"}), "--sorted \n:0\n");
 }
 
-TEST_F(CompletionFolder, WordsWinOverTheEnvironment) {
-  // A stray variable cannot turn a words request into a line request.
+TEST_F(CompletionFolder, TakesRequestsLongerThanAnArgumentMayBe) {
+  // Linux's exec takes no string over 128 KiB; standard input has no such bound.
+  const std::string longWord(200'000, 'x');
+  EXPECT_EQ(lineAnswer({"sealprint -e " + longWord + " da", ""}), "data.tar\n:0\n");
+  EXPECT_EQ(lineAnswer({"sealprint " + std::string(200'000, ' ') + "da", ""}), "data.tar\n:0\n");
+  EXPECT_EQ(answer({"-e", longWord, "da"}).standardOutput, "data.tar\n" + kEnd);
+}
+
+TEST_F(CompletionFolder, EachShellGetsOnlyWhatItCanCarry) {
+  std::ofstream("bad\xFF.tar") << "x\n";
+  std::ofstream("tab\there.tar") << "x\n";
+  const std::string here = std::filesystem::current_path().string();
+  struct ShellCase {
+    std::string shell;
+    std::vector<std::string> fields;
+    std::string expected;
+  };
+  const ShellCase cases[] = {
+      // PowerShell reads the output as UTF-8: a name that is not valid UTF-8 is left out.
+      {"powershell", {"ba"}, kEnd},
+      {"zsh", {"ba"}, "bad\xFF.tar\n" + kEnd},
+      {"powershell", {"ta"}, "tab\\there.tar\n" + kEnd},
+      // fish: NUL-terminated, unescaped; a tab would end the name, so that name is left out;
+      // "./" only for a word beginning with ".", else the working folder as fish names it.
+      {"fish", {"/fish/pwd", "ta"}, ""},
+      {"fish", {"/fish/pwd", "ba"}, "bad\xFF.tar\0"s},
+      {"fish", {"/fish/pwd", "li"}, "line\nfeed.tar\0"s},
+      {"fish", {"/fish/pwd", "-d"}, "/fish/pwd/-dash.tar\0"s},
+      {"fish", {"/", "-d"}, "/-dash.tar\0"s},
+      {"fish", {here, "./-d"}, "./-dash.tar\0"s},
+      {"fish", {"/fish/pwd", "--so"}, "--sorted\tSort entries before calculating checksum\0"s},
+      // An empty word is a word: all the first word's candidates.
+      {"fish",
+       {"/fish/pwd", "completion", ""},
+       "bash\tcompletion script for bash\0zsh\tcompletion script for zsh\0"
+       "fish\tcompletion script for fish\0"
+       "powershell\tcompletion script for PowerShell\0"s},
+  };
+  for (const ShellCase &testCase : cases) {
+    EXPECT_EQ(answer(testCase.fields, testCase.shell).standardOutput, testCase.expected)
+        << testCase.shell << typedWords(testCase.fields);
+  }
+}
+
+TEST_F(CompletionFolder, RequestNamesItsShell) {
+  // A stray variable of the old environment form changes nothing.
   ::setenv("SEALPRINT_COMP_LINE", "sealprint --", 1);
-  EXPECT_EQ(runReservedCommand("__complete", {"da"}).standardOutput, "data.tar\n" + kEnd);
+  EXPECT_EQ(answer({"da"}).standardOutput, "data.tar\n" + kEnd);
   ::unsetenv("SEALPRINT_COMP_LINE");
+  const std::vector<std::string> others[] = {{}, {"words"}, {"tcsh"}, {"zsh", "da"}, {""}};
+  for (const std::vector<std::string> &rest : others) {
+    const Outcome outcome = runReservedCommand("__complete", rest);
+    EXPECT_EQ(outcome.exitStatus, 1) << typedWords(rest);
+    EXPECT_EQ(outcome.standardOutput, "");
+    EXPECT_EQ(outcome.standardError,
+              "Error: a completion request names one shell: bash, zsh, fish or powershell\n");
+  }
 }
 
 struct ScriptCase {
@@ -310,8 +380,9 @@ TEST(CompletionCommand, WritesEachShellsScript) {
       EXPECT_EQ(script.substr(0, testCase.firstLine.size() + 1), testCase.firstLine + "\n");
       EXPECT_NE(script.find(testCase.registration), std::string::npos);
       EXPECT_EQ(script.find("@REQUEST@"), std::string::npos);
-      EXPECT_EQ(script.find("sealprint __completeNoDesc ") != std::string::npos, !descriptions);
-      EXPECT_EQ(script.find("sealprint __complete ") != std::string::npos, descriptions);
+      // The request word, as the script passes it to the program.
+      EXPECT_EQ(std::regex_search(script, std::regex("\\b__completeNoDesc\\b")), !descriptions);
+      EXPECT_EQ(std::regex_search(script, std::regex("\\b__complete\\b")), descriptions);
       EXPECT_EQ(script.find('\r'), std::string::npos);
       EXPECT_EQ(script.back(), '\n');
     }

@@ -1,8 +1,14 @@
 #!/usr/bin/env python3
-"""Holds the README and the manual page to the options that the program itself lists.
+"""Holds the README, the manual page and the package's README to the program itself.
 
 The options are read from the Flags lines of `sealprint --help` and of
 `sealprint completion --help`, so a new option that the documents miss fails here.
+The digest line's form ("64 lowercase hexadecimal digits") is read from what the program
+prints for a file, alone and with each option that takes no value, so that an option that
+prints another form, or a changed form, fails here until every document describes it.
+
+README.md, its At work part: the zsh listing of the options names exactly the program's
+options, each with its help text.
 
 README.md, its sealprint part:
 - the option table names exactly the program's options;
@@ -16,7 +22,12 @@ sealprint.1, rendered by groff (or mandoc):
 - SYNOPSIS names every option, of the program and of the completion command;
 - COMPLETION names every option of the completion command but --help.
 
-usage: documentation_test.py SEALPRINT README.md sealprint.1
+packaging/sealprint/README.txt: every option its first paragraph names is one of the program's.
+
+Each of the three describes every form of the digest line that the program prints, in the
+words "N lowercase (or uppercase) hexadecimal digits", and no other form.
+
+usage: documentation_test.py SEALPRINT README.md sealprint.1 packaging/sealprint/README.txt
 Exit status 77 (a skip) when neither groff nor mandoc is installed to read the page.
 """
 
@@ -30,17 +41,22 @@ import tempfile
 
 # "  -e, --exclude strings   Exclude paths ..." and "      --sorted            Sort ...".
 FLAG_LINE = re.compile(
-    r"^ +(?:-(?P<letter>\S), )?--(?P<name>[^\s=]+)(?: \S+)? {3,}(?P<help>\S.*)$")
+    r"^ +(?:-(?P<letter>\S), )?--(?P<name>[^\s=]+)(?: (?P<value>\S+))? {3,}(?P<help>\S.*)$")
 # An option's name in prose: "-e", "--exclude", "--sorted=BOOL"; not "--" alone, nor "comma-separated".
 OPTION_WORD = re.compile(r"(?<![\w-])(--?[A-Za-z][\w-]*)")
 HELP_NAMES = {"-h", "--help"}
 
 
+# How the documents describe the digest line: "64 lowercase hexadecimal digits".
+DIGEST_FORM = re.compile(r"\b(\d+) (lowercase|uppercase) hexadecimal digits\b")
+
+
 class Option:
-    def __init__(self, names, help_text):
+    def __init__(self, names, help_text, takes_value):
         self.names = names  # {"-e", "--exclude"}
         self.long_name = next(name for name in names if name.startswith("--"))
         self.help = help_text
+        self.takes_value = takes_value
 
 
 def run(program, args, folder):
@@ -59,7 +75,7 @@ def listed_options(help_text, what):
         if not match:
             break
         names = {"--" + match["name"]} | ({"-" + match["letter"]} if match["letter"] else set())
-        options.append(Option(names, match["help"]))
+        options.append(Option(names, match["help"], match["value"] is not None))
     if not options:
         sys.exit(f"FAIL: no option in the Flags block of {what}")
     return options
@@ -111,9 +127,31 @@ def console_examples(lines):
     return examples
 
 
+# A line of zsh's listing of the options: "--exclude  -e  -- Exclude paths ...".
+LISTING_LINE = re.compile(r"^(--\S+) +(?:(-\S) +)?-- (.*)$")
+
+
+def check_listing(lines, options):
+    """The At work part's zsh listing against the program's options and help texts."""
+    shown = {}
+    for line in part(lines, "## At work"):
+        match = LISTING_LINE.match(line)
+        if match:
+            shown[match[1]] = ({match[1]} | ({match[2]} if match[2] else set()), match[3])
+    failures = [f"README.md: the At work listing shows {name}, which sealprint --help lacks"
+                for name in sorted(set(shown) - {option.long_name for option in options})]
+    for option in options:
+        if option.long_name not in shown:
+            failures.append(f"README.md: the At work listing lacks {option.long_name}")
+        elif shown[option.long_name] != (option.names, option.help):
+            failures.append(f"README.md: the At work listing shows {option.long_name} otherwise "
+                            "than sealprint --help")
+    return failures
+
+
 def check_readme(program, readme, options, completion_options, folder):
-    failures = []
     lines = open(readme, encoding="utf-8").read().split("\n")
+    failures = check_listing(lines, options)
     sealprint_part = part(lines, "## sealprint")
 
     documented = set()
@@ -140,6 +178,44 @@ def check_readme(program, readme, options, completion_options, folder):
         if run(program, args, folder).decode() != expected:
             failures.append(f"README.md: the output shown for '{shown}' is not the program's")
     return failures
+
+
+def digest_forms(program, options, folder):
+    """The forms of digest line that the program prints for a file: alone and with each option
+    that takes no value, as the words that describe them ("64 lowercase hexadecimal digits")."""
+    path = os.path.join(folder, "abc.txt")
+    with open(path, "wb") as file:
+        file.write(b"abc")
+    forms = set()
+    for args in [[]] + [[option.long_name] for option in options
+                        if not option.takes_value and not option.names & HELP_NAMES]:
+        result = subprocess.run([program, *args, path], capture_output=True, text=True)
+        digest = result.stdout.removesuffix("\n")
+        if result.returncode != 0 or not re.fullmatch(r"[0-9a-fA-F]+", digest):
+            continue
+        letters = {character for character in digest if character.isalpha()}
+        case = "uppercase" if letters and all(c.isupper() for c in letters) else "lowercase"
+        forms.add(f"{len(digest)} {case} hexadecimal digits")
+    return forms
+
+
+def check_digest_forms(name, text, forms):
+    """The document describes each form, and no form the program does not print."""
+    described = {" ".join(match) + " hexadecimal digits"
+                 for match in DIGEST_FORM.findall(" ".join(text.split()))}
+    return ([f"{name}: nothing says the digest is {form}" for form in sorted(forms - described)] +
+            [f"{name}: says the digest is {form}, which the program never prints"
+             for form in sorted(described - forms)])
+
+
+def check_package_readme(path, options, forms):
+    text = open(path, encoding="utf-8").read()
+    # The paragraph after the title says what the program does; later ones quote tar and mkdir.
+    first_paragraph = text.split("\n\n")[1]
+    listed = set().union(*(option.names for option in options))
+    failures = [f"packaging/sealprint/README.txt: names {name}, which sealprint --help lacks"
+                for name in sorted(option_words(first_paragraph) - listed)]
+    return failures + check_digest_forms("packaging/sealprint/README.txt", text, forms)
 
 
 def render(page):
@@ -224,9 +300,9 @@ def check_manual(text, options, completion_options):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit("usage:" + __doc__.split("usage:", 1)[1].split("\n", 1)[0])
-    program, readme, page = (os.path.abspath(path) for path in sys.argv[1:])
+    program, readme, page, package_readme = (os.path.abspath(path) for path in sys.argv[1:])
     with tempfile.TemporaryDirectory() as folder:
         options = listed_options(run(program, ["--help"], folder).decode(), "sealprint")
         completion_options = [
@@ -235,19 +311,28 @@ def main():
             if not option.names & HELP_NAMES
         ]
         failures = check_readme(program, readme, options, completion_options, folder)
+        forms = digest_forms(program, options, folder)
+    if not forms:
+        failures.append("sealprint printed no digest line for a file")
+    sealprint_part = "\n".join(part(open(readme, encoding="utf-8").read().split("\n"),
+                                     "## sealprint"))
+    failures += check_digest_forms("README.md", sealprint_part, forms)
+    failures += check_package_readme(package_readme, options, forms)
     manual = render(page)
     if manual is not None:
         failures += check_manual(manual, options, completion_options)
+        failures += check_digest_forms("sealprint.1", manual, forms)
     for failure in failures:
         print(f"FAIL {failure}")
     names = ", ".join(option.long_name for option in options + completion_options)
     if failures:
         sys.exit(1)
     if manual is None:
-        print(f"ok   README.md documents {names}")
+        print(f"ok   README.md and the package README document {names}")
         print("SKIP: neither groff nor mandoc is installed, so sealprint.1 was not read")
         sys.exit(77)
-    print(f"ok   README.md and sealprint.1 document {names}")
+    print(f"ok   README.md, sealprint.1 and the package README document {names}, and the "
+          f"digest as {', '.join(sorted(forms))}")
 
 
 if __name__ == "__main__":

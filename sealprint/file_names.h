@@ -17,5 +17,6 @@ struct FileName {
 // begin with "." unless `prefix` does. Unsorted; empty when the folder cannot be read.
 std::vector<FileName> listFolder(const std::string &folder, std::string_view prefix);
 
-// The home folder of `user`, or of the current user when `user` is empty; empty when unknown.
+// The home folder of `user`, or of the current user when `user` is empty (HOME when it is set,
+// even to nothing, as the shells take it); empty when unknown.
 std::optional<std::string> homeFolder(const std::string &user);

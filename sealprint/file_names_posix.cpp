@@ -50,8 +50,9 @@ std::vector<FileName> listFolder(const std::string &folder, std::string_view pre
 }
 
 std::optional<std::string> homeFolder(const std::string &user) {
+  // A HOME that is set is the shells' answer even when empty: "~/x" is "/x" to them then.
   if (user.empty()) {
-    if (const char *home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    if (const char *home = std::getenv("HOME"); home != nullptr) {
       return std::string(home);
     }
   }

@@ -21,10 +21,10 @@ public:
   // Read-only, close-on-exec, following symbolic links; the path goes to the
   // system unchanged. An interrupted open is repeated. The open file, or the error number that
   // stopped the open.
-  static std::expected<InputFile, int> open(const std::string &path);
+  [[nodiscard]] static std::expected<InputFile, int> open(const std::string &path);
 
   // Reads the next piece into buffer; an interrupted read is repeated.
-  ReadCount read(std::span<char> buffer);
+  [[nodiscard]] ReadCount read(std::span<char> buffer);
 
 private:
   explicit InputFile(int openDescriptor) : descriptor_(openDescriptor) {}

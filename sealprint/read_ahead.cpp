@@ -18,15 +18,15 @@ bool endsReading(const ReadCount &piece) {
   return !piece || *piece == 0;
 }
 
-std::expected<void, int> endOf(const ReadCount &piece) {
+[[nodiscard]] std::expected<void, int> endOf(const ReadCount &piece) {
   if (!piece) {
     return std::unexpected(piece.error());
   }
   return {};
 }
 
-std::expected<void, int> readAlone(const ReadPiece &read, std::span<char> buffer,
-                                   const TakePiece &take) {
+[[nodiscard]] std::expected<void, int> readAlone(const ReadPiece &read, std::span<char> buffer,
+                                                 const TakePiece &take) {
   for (;;) {
     const ReadCount piece = read(buffer);
     if (endsReading(piece)) {

@@ -19,10 +19,9 @@ using ReadPiece = std::function<ReadCount(std::span<char> buffer)>;
 using TakePiece = std::function<void(std::string_view piece)>;
 
 // Calls read until it reports the end of data (0 bytes) or a failure, and hands every piece, in
-// order, to take on the caller's thread. The second thread is what bench/sealprint.sh's large
-// files show: 1 GiB in 0.49 s with it, 0.57 s reading alone (0.80 and 0.93 of openssl dgst);
-// 4 GiB in 1.96 s and 2.14 s. Once the first read fills kFirstReadSize, a second
-// thread makes the reads while take runs; when that thread or its ring cannot be had, the caller
-// reads on alone. Gives the error number of the read that failed, if one did: the pieces taken
-// until then are to be dropped. Nothing is read after the end or a failure.
-std::expected<void, int> readAhead(const ReadPiece &read, const TakePiece &take);
+// order, to take on the caller's thread. Once the first read fills kFirstReadSize, a second
+// thread makes the reads while take runs (what it buys: bench/sealprint.sh, CONTRIBUTING's
+// Benchmarks); when that thread or its ring cannot be had, the caller reads on alone. Gives the
+// error number of the read that failed, if one did: the pieces taken until then are to be
+// dropped. Nothing is read after the end or a failure.
+[[nodiscard]] std::expected<void, int> readAhead(const ReadPiece &read, const TakePiece &take);

@@ -1,8 +1,8 @@
 // sealprint writes the SHA-256 digest of a file's bytes as 64 lowercase hexadecimal digits, and
 // the shells' completion scripts for its own command line. parseCommandLine decides what the
-// arguments come to without touching anything; this file carries that out (the two streams, the
-// exit status, the checksum run) and holds what belongs to the whole process: the broken-pipe
-// signal, and how a run ends when memory runs out.
+// arguments come to without touching anything; this file carries that out (the reserved command,
+// the two streams, the exit status, the checksum run) and holds what belongs to the whole
+// process: the broken-pipe signal, and how a run ends when memory runs out.
 
 #include <cerrno>
 #include <csignal>
@@ -17,8 +17,9 @@
 #include <unistd.h>
 
 #include "arguments.h"
+#include "completion.h"
+#include "file_digest.h"
 #include "outcome.h"
-#include "seal_print.h"
 
 namespace {
 
@@ -100,7 +101,10 @@ void operator delete(void *memory, std::size_t) noexcept {
 int main(int argc, char **argv) {
   restoreBrokenPipeSignal();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const Outcome outcome = parseCommandLine(args);
+  Outcome outcome = parseCommandLine(args);
+  if (outcome.reserved) {
+    outcome = runReservedCommand(outcome.reserved->word, outcome.reserved->rest);
+  }
   writeAll(kStandardOutput, outcome.standardOutput);
   writeAll(kStandardError, outcome.standardError);
   if (outcome.run) {

@@ -15,6 +15,7 @@
 #include "expected_texts.h"
 #include "outcome.h"
 #include "program_run.h"
+#include "test_support/typed_words.h"
 
 namespace {
 
@@ -58,14 +59,6 @@ protected:
 
   static inline fs::path scratch;
 };
-
-std::string describe(const Arguments &args) {
-  std::string text = "sealprint";
-  for (const std::string &argument : args) {
-    text += " '" + argument + "'";
-  }
-  return text;
-}
 
 struct ProgramCase {
   Arguments args;
@@ -132,11 +125,48 @@ TEST_F(SealprintProgram, AnswersEachCommandLineOnTheRightStream) {
        1},
   };
   for (const ProgramCase &testCase : cases) {
-    SCOPED_TRACE(describe(testCase.args));
+    SCOPED_TRACE("sealprint" + typedWords(testCase.args));
     const ProgramRun result = run(testCase.args);
     EXPECT_EQ(result.standardOutput, testCase.standardOutput);
     EXPECT_EQ(result.standardError, testCase.standardError);
     EXPECT_EQ(result.exitStatus, testCase.exitStatus);
+  }
+}
+
+TEST_F(SealprintProgram, CompletionOfAnyTildeWordEndsNormally) {
+  // The built program, as users get it: its user lookup goes through the system's own sources.
+  struct TildeCase {
+    std::string request; // sh: what the script pipes into the program
+    std::string expected;
+  };
+  const std::string program = SEALPRINT_PROGRAM;
+  const TildeCase cases[] = {
+      {"printf '%s\\0' '~nosuchuser/' | " + program + " __complete zsh", ":0\n"},
+      {"printf '%s\\0' '~zq' | " + program + " __complete zsh", ":0\n"},
+      {"printf '%s\\0' '~~~' | " + program + " __complete zsh", ":0\n"},
+      {"printf '%s\\0' / '~nosuchuser/' | " + program + " __complete fish", ""},
+      {"printf '%s\\0' 'sealprint ~nosuchuser' '' ' ' 9 '' | " + program + " __complete bash",
+       ":0\n"},
+      // A known user: root's home, found through the system's password database.
+      {"printf '%s\\0' '~root' | " + program + " __complete zsh", "~root/\n:0\n"},
+      // HOME unset: the password database's entry for the user id, or none for an id it lacks.
+      {"printf '%s\\0' '~/' | env -u HOME " + program + " __complete zsh | tail -n 1", ":0\n"},
+  };
+  for (const TildeCase &testCase : cases) {
+    const ProgramRun result = runProgram("/bin/sh", {"-c", testCase.request}, work(), scratch);
+    EXPECT_EQ(result.endingSignal, 0) << testCase.request;
+    EXPECT_EQ(result.exitStatus, 0) << testCase.request;
+    EXPECT_EQ(result.standardOutput, testCase.expected) << testCase.request;
+  }
+  if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0) {
+    const ProgramRun stranger = runProgram(
+        "/bin/sh",
+        {"-c", "printf '%s\\0' '~/' | env -u HOME /usr/bin/setpriv --reuid=54321 --regid=54321 "
+               "--clear-groups " +
+                   program + " __complete zsh"},
+        work(), scratch);
+    EXPECT_EQ(stranger.endingSignal, 0);
+    EXPECT_EQ(stranger.standardOutput, ":0\n");
   }
 }
 
@@ -152,7 +182,7 @@ TEST_F(SealprintProgram, CompletionAloneWritesItsHelpAndDigestsNothing) {
 
 TEST_F(SealprintProgram, ABrokenPipeEndsTheProcessByItsSignal) {
   for (const Arguments &args : {Arguments{"data.tar"}, Arguments{"--help"}}) {
-    SCOPED_TRACE(describe(args));
+    SCOPED_TRACE("sealprint" + typedWords(args));
     const ProgramRun result = run(args, Output::ClosedPipe);
     EXPECT_EQ(result.endingSignal, SIGPIPE);
     EXPECT_EQ(result.standardError, "");
@@ -164,7 +194,7 @@ TEST_F(SealprintProgram, AnyOtherFailedWriteLeavesTheStatusAlone) {
     GTEST_SKIP() << "no /dev/full on this system";
   }
   for (const Arguments &args : {Arguments{"data.tar"}, Arguments{"--help"}}) {
-    SCOPED_TRACE(describe(args));
+    SCOPED_TRACE("sealprint" + typedWords(args));
     const ProgramRun result = run(args, Output::FullDevice);
     EXPECT_EQ(result.endingSignal, 0);
     EXPECT_EQ(result.exitStatus, 0);

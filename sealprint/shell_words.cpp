@@ -322,14 +322,13 @@ bool LineReader::readRedirection() {
                                                     "<&",  ">>",  ">|",  ">&", "<",  ">"};
   for (const std::string_view op : kOperators) {
     if (rest.starts_with(op)) {
-      // A file-descriptor number or {name} just before it belongs to the operator.
-      const std::string_view typed = line_.substr(word_.rawStart, i_ - word_.rawStart);
-      bool number = word_.started && !typed.empty();
-      for (const char c : typed) {
-        number = number && c >= '0' && c <= '9';
-      }
-      const bool named =
-          word_.started && typed.size() > 2 && typed.front() == '{' && typed.back() == '}';
+      // A file-descriptor number or {name} just before it belongs to the operator. Only a
+      // started word is looked at: a line of operators alone stays linear.
+      const std::string_view typed =
+          word_.started ? line_.substr(word_.rawStart, i_ - word_.rawStart) : std::string_view();
+      const bool number =
+          !typed.empty() && typed.find_first_not_of("0123456789") == std::string_view::npos;
+      const bool named = typed.size() > 2 && typed.front() == '{' && typed.back() == '}';
       if (number || named) {
         word_ = Word{};
         ++generation_;

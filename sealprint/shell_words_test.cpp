@@ -54,6 +54,23 @@ TEST(BashLine, ReadsWordsAsBashDoes) {
   }
 }
 
+TEST(BashLine, ReadsRedirectionsInLinearTime) {
+  // A million redirections with their targets, and one operator after another: read in time
+  // proportional to the line, as a line that took the square of it would not end here.
+  std::string line = "sp";
+  for (int i = 0; i < 1'000'000; ++i) {
+    line += " >x";
+  }
+  const std::optional<BashLine> read = readBashLine(line + " a 2>e b", kWordBreaks);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->arguments, std::vector<std::string>{"a"});
+  EXPECT_EQ(read->current, "b");
+  const std::optional<BashLine> operators =
+      readBashLine("sp " + std::string(1'000'000, '>') + " ", kWordBreaks);
+  ASSERT_TRUE(operators.has_value());
+  EXPECT_TRUE(operators->redirectionTarget);
+}
+
 TEST(BashLine, MarksWhatOnlyAnExpansionWouldTell) {
   for (const char *line : {"sp $HOME", "sp \"$x", "sp a*", "sp [ab]", "sp a?", "sp {a,b}",
                            "sp a`b`c", "sp a!b", "sp x=~/a"}) {

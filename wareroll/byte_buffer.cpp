@@ -51,8 +51,15 @@ void ByteBuffer::release() {
 }
 
 char *ByteBuffer::spare(std::size_t count) {
+  if (char *const room = trySpare(count)) {
+    return room;
+  }
+  throw std::bad_alloc();
+}
+
+char *ByteBuffer::trySpare(std::size_t count) noexcept {
   if (count > static_cast<std::size_t>(-1) / 2 - size_) {
-    throw std::bad_alloc();
+    return nullptr;
   }
   const std::size_t needed = size_ + count;
   if (needed <= committed_) {
@@ -70,7 +77,7 @@ char *ByteBuffer::spare(std::size_t count) {
       if (fresh != nullptr) {
         address_space::release(fresh, reservation);
       }
-      throw std::bad_alloc();
+      return nullptr;
     }
     if (size_ > discarded_) {
       std::memcpy(fresh + discarded_, base_ + discarded_, size_ - discarded_);
@@ -86,7 +93,7 @@ char *ByteBuffer::spare(std::size_t count) {
   } else {
     wanted = std::min(wanted, reserved_);
     if (!address_space::commit(base_ + committed_, wanted - committed_)) {
-      throw std::bad_alloc();
+      return nullptr;
     }
   }
   committed_ = wanted;

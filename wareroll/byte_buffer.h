@@ -1,19 +1,19 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <string_view>
 
 // Bytes in one block of reserved address space whose pages are committed as it grows: growing
 // never moves or copies what is already there and never fills new room with zeros, so a
 // listing or report of any size costs only its own pages. Only when the reservation itself is
-// used up (far beyond any real text) is a larger one taken and the bytes moved once.
-// What it buys, in bench/wareroll.sh (5 rounds under Wine): against the same buffer moved to a
-// block of twice its need whenever it fills, as a vector grows, winget-short's wall ratio is
-// 1.31 instead of 1.57 (target 1.5), and choco-bars' peak 1.12x the listing instead of 1.40x.
+// used up (far beyond any real text) is a larger one taken and the bytes moved once. What this
+// and discardFront buy is measured by bench/wareroll.sh (CONTRIBUTING's Benchmarks).
 class ByteBuffer {
 public:
   ByteBuffer() = default;
-  // `reservation` in bytes; the default suits every listing and report.
+  // `reservation` in bytes; the default suits every listing and report. Only the tests set it,
+  // small, to outgrow it.
   explicit ByteBuffer(std::size_t reservation) : wantedReservation_(reservation) {}
   ~ByteBuffer();
   ByteBuffer(ByteBuffer &&other) noexcept;
@@ -26,19 +26,28 @@ public:
   std::string_view view() const { return {base_, size_}; }
 
   // At least `count` writable bytes directly after the end. They become part of the buffer
-  // only through `grow`, and the pointer stays good until the next call to `spare`.
-  // Throws std::bad_alloc when memory runs out, as the standard containers do.
+  // only through `grow`, and the pointer stays good until the next call to `spare` or
+  // `trySpare`. Throws std::bad_alloc when memory runs out, as the standard containers do.
   char *spare(std::size_t count);
+  // The same, or nullptr (the buffer unchanged) when memory runs out: for a thread of its own,
+  // where an exception could only end the program.
+  char *trySpare(std::size_t count) noexcept;
   // Counts the first `count` bytes of the spare room, already written, as part of the buffer.
-  void grow(std::size_t count) { size_ += count; }
+  // Requires the `count` bytes to lie within the spare room that `spare` or `trySpare` made.
+  // Checked only where NDEBUG is not set: the report's writing calls it once a record, and
+  // checked in every build it was measurably slower (CONTRIBUTING's Benchmarks); each caller
+  // counts only what it has just written into the room it asked for.
+  void grow(std::size_t count) {
+    assert(count <= committed_ - size_);
+    size_ += count;
+  }
   void append(std::string_view text);
 
   // Gives the whole pages among the first `count` bytes back to the system, for a reader done
   // with them; reading them afterwards is an error. `size` and the bytes after them stay.
-  // It keeps a listing and its report from being held whole together: in bench/wareroll.sh
-  // winget-short peaks at 2.65x the listing with it and 3.64x without (target 3.5), winget-long
-  // at 2.44x and 3.42x.
+  // It keeps a listing and its report from being held whole together.
   void discardFront(std::size_t count);
+  // The bytes given back so far, from the front; for the tests, which cannot see pages go.
   std::size_t discarded() const { return discarded_; }
 
 private:

@@ -1,6 +1,8 @@
 #include "byte_buffer.h"
 
+#include <cstddef>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -44,6 +46,29 @@ TEST(ByteBuffer, SpareRoomCountsOnlyWhatGrowSays) {
   EXPECT_EQ(buffer.view(), "xy");
   buffer.append("!");
   EXPECT_EQ(buffer.view(), "xy!");
+}
+
+// Room that cannot be had leaves the buffer as it was, as a value for the pipe reader's thread.
+TEST(ByteBuffer, RoomBeyondAnyMemoryIsRefusedAndTheBufferStays) {
+  ByteBuffer buffer;
+  buffer.append("abc");
+  const std::size_t beyond = static_cast<std::size_t>(-1) - 1;
+  EXPECT_EQ(buffer.trySpare(beyond), nullptr);
+  EXPECT_THROW(buffer.spare(beyond), std::bad_alloc);
+  EXPECT_EQ(buffer.view(), "abc");
+  buffer.append("d");
+  EXPECT_EQ(buffer.view(), "abcd");
+}
+
+// A debug check (see grow): the presets build with NDEBUG, where the case only runs the calls.
+TEST(ByteBuffer, GrowingPastTheSpareRoomStopsADebugBuild) {
+  ByteBuffer empty;
+  EXPECT_DEBUG_DEATH(empty.grow(1), "");
+  ByteBuffer buffer;
+  buffer.append("abc");
+  buffer.spare(100);
+  // The room is at least what was asked; the pages committed beyond it end it.
+  EXPECT_DEBUG_DEATH(buffer.grow(std::size_t{1} << 40), "");
 }
 
 // Past its reservation the buffer moves once into a larger one and keeps every byte.

@@ -24,6 +24,6 @@ bool isBatchFile(std::string_view path);
 // way to put a double quote or a line end inside one argument.
 // `interpreter` is the full path of the command interpreter, `batchFile` the
 // located file, which the interpreter then runs without a search.
-std::expected<std::string, std::string> buildBatchCommandLine(std::string_view interpreter,
-                                                              std::string_view batchFile,
-                                                              const std::vector<std::string> &args);
+[[nodiscard]] std::expected<std::string, std::string>
+buildBatchCommandLine(std::string_view interpreter, std::string_view batchFile,
+                      const std::vector<std::string> &args);

@@ -1,5 +1,6 @@
 #include "process_win.h"
 
+#include <array>
 #include <expected>
 #include <functional>
 #include <iterator>
@@ -50,24 +51,33 @@ bool createOutputPipe(Pipe &pipe) {
   return SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0) != 0;
 }
 
+// Reads and drops everything until the last writer has closed its end. The buffer is on the
+// stack, as the output's reader drains with it once memory has run out.
+void drain(HANDLE pipe) {
+  std::array<char, kErrorReadChunk> buffer;
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer.data(), kErrorReadChunk, &got, nullptr)) {
+  }
+}
+
 // Reads until the last writer has closed its end. A zero-byte read is not the
-// end: an empty write by the child produces one.
-void readWhole(HANDLE pipe, ByteBuffer &into) {
+// end: an empty write by the child produces one. Runs on a thread of its own, so
+// running out of memory comes back as `outOfMemory`; the rest is drained, or
+// the child would wait for ever on a full pipe.
+void readWhole(HANDLE pipe, ByteBuffer &into, bool &outOfMemory) {
   for (;;) {
+    char *const room = into.trySpare(kOutputReadChunk);
+    if (room == nullptr) {
+      outOfMemory = true;
+      drain(pipe);
+      return;
+    }
     DWORD got = 0;
-    const BOOL ok = ReadFile(pipe, into.spare(kOutputReadChunk), kOutputReadChunk, &got, nullptr);
+    const BOOL ok = ReadFile(pipe, room, kOutputReadChunk, &got, nullptr);
     into.grow(got);
     if (!ok) {
       return;
     }
-  }
-}
-
-// Reads and drops everything until the last writer has closed its end.
-void drain(HANDLE pipe) {
-  std::vector<char> buffer(kErrorReadChunk);
-  DWORD got = 0;
-  while (ReadFile(pipe, buffer.data(), kErrorReadChunk, &got, nullptr)) {
   }
 }
 
@@ -153,13 +163,18 @@ std::expected<FinishedProcess, std::string> runProcess(const std::string &progra
   error.write.reset();
 
   FinishedProcess finished;
+  bool outOfMemory = false;
   std::thread errorReader(drain, error.read.get());
-  std::thread outputReader(readWhole, output.read.get(), std::ref(finished.standardOutput));
+  std::thread outputReader(readWhole, output.read.get(), std::ref(finished.standardOutput),
+                           std::ref(outOfMemory));
   WaitForSingleObject(process.get(), INFINITE);
   DWORD exitCode = 0;
   GetExitCodeProcess(process.get(), &exitCode);
   finished.exitCode = exitCode;
   outputReader.join();
   errorReader.join();
+  if (outOfMemory) {
+    return std::unexpected(systemMessage(ERROR_NOT_ENOUGH_MEMORY));
+  }
   return finished;
 }

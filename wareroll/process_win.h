@@ -19,8 +19,9 @@ struct FinishedProcess {
 // standard error is read and dropped. The child inherits only those three
 // handles, the current folder, and `environmentBlock` as buildEnvironmentBlock
 // writes it, or the caller's environment when it is empty. The error is the
-// system's message, without line end, when the child cannot be started.
+// system's message, without line end, when the child cannot be started or its
+// standard output does not fit in memory (the child still runs to its end).
 // `environmentBlock` is taken by value so that a caller's block can be moved in, not copied.
-std::expected<FinishedProcess, std::string> runProcess(const std::string &program,
-                                                       const std::string &commandLine,
-                                                       std::wstring environmentBlock = {});
+[[nodiscard]] std::expected<FinishedProcess, std::string>
+runProcess(const std::string &program, const std::string &commandLine,
+           std::wstring environmentBlock = {});

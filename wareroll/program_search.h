@@ -72,5 +72,5 @@ struct SearchSettings {
 //     result: the cleaned path at which it was found.
 //  6. When the entries run out: relativeHitError after a hit in a relative place, else
 //     notFoundError.
-std::expected<std::string, std::string>
+[[nodiscard]] std::expected<std::string, std::string>
 findProgram(const std::string &name, const SearchSettings &settings, const FileQueries &files);

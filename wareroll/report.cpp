@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -171,6 +172,9 @@ template <typename Writer> void writeRecord(bool first, const Software &software
 } // namespace
 
 void ReportWriter::add(const Software &software) {
+  if (finished_) {
+    std::abort();
+  }
   const std::size_t textBytes = software.source.size() + software.name.size() +
                                 software.version.size() + software.installDate.size();
   const bool first = text_.size() == 0;

@@ -9,6 +9,8 @@
 // outlives the output it came from.
 class ReportWriter {
 public:
+  // Requires that `finish` has not been called; checked in every build: the program stops, as
+  // the record would land after the closing bracket.
   void add(const Software &software);
   // The complete standard-output text, final line feed included: "null\n" when no record was
   // added, otherwise an indented array of one object per record. For after the last `add`.

@@ -1,3 +1,5 @@
+#include "report.h"
+
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -20,6 +22,14 @@ std::string repeated(std::string_view text, std::size_t count) {
 
 TEST(Report, NoRecordIsNull) {
   EXPECT_EQ(formatReport({}), "null\n");
+}
+
+TEST(Report, ARecordAfterTheFinishStopsTheProgram) {
+  ReportWriter report;
+  report.add({"winget", "Git", "2.43.0", ""});
+  const std::string finished(report.finish());
+  EXPECT_DEATH(report.add({"winget", "Late", "1", ""}), "");
+  EXPECT_EQ(report.finish(), finished);
 }
 
 TEST(Report, OneRecordIsEightLinesWithoutTrailingComma) {

@@ -11,4 +11,5 @@ using CommandResult = std::expected<ByteBuffer, std::string>;
 
 // Finds `cmd` on the search path, runs it with `args` and waits for its end. Defined only in the
 // Windows build (run_command_win.cpp); the core takes a runner as a parameter, a fake in tests.
-CommandResult runCommand(const std::string &cmd, const std::vector<std::string> &args);
+[[nodiscard]] CommandResult runCommand(const std::string &cmd,
+                                       const std::vector<std::string> &args);

@@ -87,8 +87,8 @@ struct Start {
 };
 
 // The error is why the file cannot be started.
-std::expected<Start, std::string> startFor(const std::string &located, const std::string &cmd,
-                                           const std::vector<std::string> &args) {
+[[nodiscard]] std::expected<Start, std::string>
+startFor(const std::string &located, const std::string &cmd, const std::vector<std::string> &args) {
   if (!isBatchFile(located)) {
     return Start{located, buildCommandLine(cmd, args)};
   }

@@ -108,7 +108,7 @@ TEST(SampleMachine, GivesTheRecordsOfEachSourceAndChocolateysLogLine) {
   EXPECT_EQ(records, kExpected);
   // Chocolatey 2.x refuses --local-only with exit status 1.
   std::vector<std::string> logLines;
-  for (const SourceMember &source : sourceMembers()) {
+  for (const ListingSource &source : listingSources()) {
     if (source.sourceTag == "chocolatey") {
       logLines.push_back(std::string(source.logMessage) + " exit status 1");
     }

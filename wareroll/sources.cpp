@@ -24,76 +24,80 @@ constexpr std::string_view kNuGetArguments[] = {"list", "-AllVersions"};
 constexpr std::string_view kMicrosoftStoreArguments[] = {"Get-AppxPackage", "|", "Select-Object",
                                                          "Name,PackageFullName,InstallDate"};
 
-constexpr SourceMember kMembers[] = {
+constexpr ListingSource kListingSources[] = {
     {.program = "winget",
      .arguments = kWingetArguments,
      .split = splitAtSpaceRuns,
      .partsNeeded = 4,
+     .parts = {.name = 0, .version = 1},
      .sourceTag = "winget",
      .logMessage = "Error enumerating Winget packages:"},
     {.program = "choco",
      .arguments = kChocolateyArguments,
      .split = splitAtBars,
      .partsNeeded = 2,
+     .parts = {.name = 0, .version = 1},
      .sourceTag = "chocolatey",
      .logMessage = "Error enumerating Chocolatey packages:"},
     {.program = "scoop",
      .arguments = kScoopArguments,
      .split = splitFields,
      .partsNeeded = 2,
-     .skipsInstalledAppsLines = true,
+     .parts = {.name = 0, .version = 1},
+     .skippedLinePrefix = "Installed apps",
      .sourceTag = "scoop",
      .logMessage = "Error enumerating Scoop packages:"},
     {.program = "powershell",
      .arguments = kCommonWindowsArguments,
      .split = splitFields,
      .partsNeeded = 3,
-     .datesFromThirdPart = true,
+     .parts = {.name = 0, .version = 1, .installDate = 2},
      .sourceTag = "common windows installation",
      .logMessage = "Error enumerating common Windows installations:"},
     {.program = "nuget",
      .arguments = kNuGetArguments,
      .split = splitFields,
      .partsNeeded = 2,
+     .parts = {.name = 0, .version = 1},
      .sourceTag = "nuget",
      .logMessage = "Error enumerating NuGet packages:"},
     {.program = "powershell",
      .arguments = kMicrosoftStoreArguments,
      .split = splitFields,
      .partsNeeded = 3,
-     .datesFromThirdPart = true,
+     .parts = {.name = 0, .version = 1, .installDate = 2},
      .sourceTag = "microsoft store",
      .logMessage = "Error enumerating Microsoft Store packages:"},
 };
 
-// The parse splits into an array of kMostPartsNeeded parts and reads the name and version from
-// the first two, a date from the third: a row outside that would read or write past the parts.
-constexpr bool partsFit(const SourceMember &member) {
-  return member.partsNeeded >= 2 && member.partsNeeded <= kMostPartsNeeded &&
-         (!member.datesFromThirdPart || member.partsNeeded >= 3);
+// The parse splits into an array of kMostPartsNeeded parts and reads a record's fields from the
+// first partsNeeded of them: a row outside that would read or write past the parts.
+constexpr bool partsFit(const ListingSource &source) {
+  const auto needed = [&](std::size_t part) { return part < source.partsNeeded; };
+  return source.partsNeeded <= kMostPartsNeeded && needed(source.parts.name) &&
+         needed(source.parts.version) &&
+         (!source.parts.installDate || needed(*source.parts.installDate));
 }
-static_assert(std::ranges::all_of(kMembers, partsFit),
-              "a source needs 2 to kMostPartsNeeded parts, and 3 when its dates are the third");
+static_assert(std::ranges::all_of(kListingSources, partsFit),
+              "a source needs at most kMostPartsNeeded parts, among them every part it reads");
 
 } // namespace
 
-std::span<const SourceMember> sourceMembers() {
-  return kMembers;
+std::span<const ListingSource> listingSources() {
+  return kListingSources;
 }
 
 namespace {
-
-constexpr std::string_view kInstalledAppsHeading = "Installed apps";
 
 // Parsed lines are dead once their records are written: their pages go back as the parse moves
 // on, so a large listing and its report are never held whole at the same time (what that saves
 // is beside ByteBuffer::discardFront).
 constexpr std::size_t kDiscardStep = std::size_t{1} << 20;
 
-void parseListing(const SourceMember &member, ByteBuffer &output, const RecordSink &record) {
+void parseListing(const ListingSource &source, ByteBuffer &output, const RecordSink &record) {
   const std::string_view text = output.view();
   std::array<std::string_view, kMostPartsNeeded> parts;
-  const std::span<std::string_view> needed(parts.data(), member.partsNeeded);
+  const std::span<std::string_view> needed(parts.data(), source.partsNeeded);
   std::size_t kept = 0;
   forEachLine(text, [&](std::string_view line) {
     const auto lineStart = static_cast<std::size_t>(line.data() - text.data());
@@ -101,35 +105,36 @@ void parseListing(const SourceMember &member, ByteBuffer &output, const RecordSi
       output.discardFront(lineStart);
       kept = lineStart;
     }
-    if (member.skipsInstalledAppsLines && line.starts_with(kInstalledAppsHeading)) {
+    if (!source.skippedLinePrefix.empty() && line.starts_with(source.skippedLinePrefix)) {
       return;
     }
-    if (member.split(line, needed) < member.partsNeeded) {
+    if (source.split(line, needed) < source.partsNeeded) {
       return;
     }
-    record({.source = member.sourceTag,
-            .name = parts[0],
-            .version = parts[1],
-            .installDate = member.datesFromThirdPart ? parseInstallDate(parts[2]) : ""});
+    const RecordParts &fields = source.parts;
+    record({.source = source.sourceTag,
+            .name = parts[fields.name],
+            .version = parts[fields.version],
+            .installDate = fields.installDate ? parseInstallDate(parts[*fields.installDate]) : ""});
   });
 }
 
 } // namespace
 
-void enumerateSource(const SourceMember &member, const CommandRunner &runner, const LogSink &log,
+void enumerateSource(const ListingSource &source, const CommandRunner &runner, const LogSink &log,
                      const RecordSink &record) {
   CommandResult output =
-      runner(std::string(member.program),
-             std::vector<std::string>(member.arguments.begin(), member.arguments.end()));
+      runner(std::string(source.program),
+             std::vector<std::string>(source.arguments.begin(), source.arguments.end()));
   if (!output) {
-    log(std::string(member.logMessage) + " " + output.error());
+    log(std::string(source.logMessage) + " " + output.error());
     return;
   }
-  parseListing(member, *output, record);
+  parseListing(source, *output, record);
 }
 
 void enumerateSources(const CommandRunner &runner, const LogSink &log, const RecordSink &record) {
-  for (const SourceMember &member : sourceMembers()) {
-    enumerateSource(member, runner, log, record);
+  for (const ListingSource &source : listingSources()) {
+    enumerateSource(source, runner, log, record);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,26 +21,33 @@ using RecordSink = std::function<void(const Software &software)>;
 
 inline constexpr std::size_t kMostPartsNeeded = 4;
 
+// Which parts of a split line a record takes its fields from, counted from 0.
+struct RecordParts {
+  std::size_t name = 0;
+  std::size_t version = 1;
+  std::optional<std::size_t> installDate; // read by parseInstallDate; none: the date is empty
+};
+
 // One listing source: everything in which the sources differ. Rows live in a constexpr table, so
 // that a row the parsing cannot serve fails the build (see sources.cpp).
-struct SourceMember {
+struct ListingSource {
   std::string_view program;
   std::span<const std::string_view> arguments;
   std::size_t (*split)(std::string_view line, std::span<std::string_view> parts);
-  std::size_t partsNeeded;              // name, version, and the install date when it has one
-  bool skipsInstalledAppsLines = false; // lines beginning with the 14 bytes "Installed apps"
-  bool datesFromThirdPart = false;      // installDate = parseInstallDate(third part), else empty
+  std::size_t partsNeeded; // a line split into fewer parts gives no record
+  RecordParts parts;
+  std::string_view skippedLinePrefix; // lines that begin with it give no record; empty: none
   std::string_view sourceTag;
   std::string_view logMessage;
 };
 
 // The listing sources, in the order in which they run and their records are reported.
-std::span<const SourceMember> sourceMembers();
+std::span<const ListingSource> listingSources();
 
-// Runs the member's program and hands `record` one record for each line with enough parts, in
+// Runs the source's program and hands `record` one record for each line with enough parts, in
 // line order. A failed run logs "<log message> <error>" and gives no record.
-void enumerateSource(const SourceMember &member, const CommandRunner &runner, const LogSink &log,
+void enumerateSource(const ListingSource &source, const CommandRunner &runner, const LogSink &log,
                      const RecordSink &record);
 
-// Every member once, one after another, their records in member order.
+// Every source once, one after another, their records in the sources' order.
 void enumerateSources(const CommandRunner &runner, const LogSink &log, const RecordSink &record);

@@ -71,7 +71,7 @@ struct FakeSystem {
   }
 };
 
-std::string commandLineOf(const SourceMember &source) {
+std::string commandLineOf(const ListingSource &source) {
   std::string commandLine(source.program);
   for (const std::string_view argument : source.arguments) {
     commandLine += " ";
@@ -81,8 +81,8 @@ std::string commandLineOf(const SourceMember &source) {
 }
 
 // By value: the rows are small, and a copy leaves nothing to dangle.
-SourceMember member(std::string_view sourceTag) {
-  for (const SourceMember &candidate : sourceMembers()) {
+ListingSource sourceTagged(std::string_view sourceTag) {
+  for (const ListingSource &candidate : listingSources()) {
     if (candidate.sourceTag == sourceTag) {
       return candidate;
     }
@@ -97,39 +97,44 @@ struct ExpectedSource {
   std::string commandLine;
   Splitter split;
   std::size_t partsNeeded;
-  bool skipsInstalledAppsLines;
-  bool datesFromThirdPart;
+  std::size_t namePart;
+  std::size_t versionPart;
+  std::optional<std::size_t> installDatePart;
+  std::string skippedLinePrefix;
   std::string sourceTag;
   std::string logMessage;
 };
 
 const ExpectedSource kExpectedSources[] = {
-    {"winget list --source winget", splitAtSpaceRuns, 4, false, false, "winget",
+    {"winget list --source winget", splitAtSpaceRuns, 4, 0, 1, std::nullopt, "", "winget",
      "Error enumerating Winget packages:"},
-    {"choco list --local-only", splitAtBars, 2, false, false, "chocolatey",
+    {"choco list --local-only", splitAtBars, 2, 0, 1, std::nullopt, "", "chocolatey",
      "Error enumerating Chocolatey packages:"},
-    {"scoop list", splitFields, 2, true, false, "scoop", "Error enumerating Scoop packages:"},
+    {"scoop list", splitFields, 2, 0, 1, std::nullopt, "Installed apps", "scoop",
+     "Error enumerating Scoop packages:"},
     {"powershell Get-WmiObject -Class Win32_Product | Select-Object Name,Version,InstallDate",
-     splitFields, 3, false, true, "common windows installation",
+     splitFields, 3, 0, 1, 2, "", "common windows installation",
      "Error enumerating common Windows installations:"},
-    {"nuget list -AllVersions", splitFields, 2, false, false, "nuget",
+    {"nuget list -AllVersions", splitFields, 2, 0, 1, std::nullopt, "", "nuget",
      "Error enumerating NuGet packages:"},
     {"powershell Get-AppxPackage | Select-Object Name,PackageFullName,InstallDate", splitFields, 3,
-     false, true, "microsoft store", "Error enumerating Microsoft Store packages:"},
+     0, 1, 2, "", "microsoft store", "Error enumerating Microsoft Store packages:"},
 };
 
 TEST(SourceTable, HoldsEachSourceInRunOrder) {
-  const std::span<const SourceMember> sources = sourceMembers();
+  const std::span<const ListingSource> sources = listingSources();
   ASSERT_EQ(sources.size(), std::size(kExpectedSources));
   for (std::size_t index = 0; index < sources.size(); ++index) {
-    const SourceMember &source = sources[index];
+    const ListingSource &source = sources[index];
     const ExpectedSource &expected = kExpectedSources[index];
     SCOPED_TRACE(expected.sourceTag);
     EXPECT_EQ(commandLineOf(source), expected.commandLine);
     EXPECT_EQ(source.split, expected.split);
     EXPECT_EQ(source.partsNeeded, expected.partsNeeded);
-    EXPECT_EQ(source.skipsInstalledAppsLines, expected.skipsInstalledAppsLines);
-    EXPECT_EQ(source.datesFromThirdPart, expected.datesFromThirdPart);
+    EXPECT_EQ(source.parts.name, expected.namePart);
+    EXPECT_EQ(source.parts.version, expected.versionPart);
+    EXPECT_EQ(source.parts.installDate, expected.installDatePart);
+    EXPECT_EQ(source.skippedLinePrefix, expected.skippedLinePrefix);
     EXPECT_EQ(source.sourceTag, expected.sourceTag);
     EXPECT_EQ(source.logMessage, expected.logMessage);
   }
@@ -142,7 +147,7 @@ TEST(AllSources, RunsEveryCommandInOrderAndLogsEachFailure) {
   EXPECT_TRUE(records.empty());
   std::vector<std::string> commandLines;
   std::vector<std::string> logLines;
-  for (const SourceMember &source : sourceMembers()) {
+  for (const ListingSource &source : listingSources()) {
     commandLines.push_back(commandLineOf(source));
     logLines.push_back(std::string(source.logMessage) + " " + notFound(source.program));
   }
@@ -152,13 +157,13 @@ TEST(AllSources, RunsEveryCommandInOrderAndLogsEachFailure) {
 
 TEST(AllSources, ConcatenatesInSourceOrderAndSkipsAFailingSource) {
   FakeSystem system;
-  system.results[commandLineOf(member("winget"))] = {"w1 id 1.0 winget\nw2 id 2.0 winget\n",
-                                                     std::nullopt};
-  system.results[commandLineOf(member("chocolatey"))] = {"c1|1.0\n",
-                                                         "exit status 1"}; // printed, then failed
-  system.results[commandLineOf(member("nuget"))] = {"n1 1.0\n", std::nullopt};
-  system.results[commandLineOf(member("microsoft store"))] = {"m1 m1_full 2024-02-29\n",
-                                                              std::nullopt};
+  system.results[commandLineOf(sourceTagged("winget"))] = {"w1 id 1.0 winget\nw2 id 2.0 winget\n",
+                                                           std::nullopt};
+  system.results[commandLineOf(sourceTagged("chocolatey"))] = {
+      "c1|1.0\n", "exit status 1"}; // printed, then failed
+  system.results[commandLineOf(sourceTagged("nuget"))] = {"n1 1.0\n", std::nullopt};
+  system.results[commandLineOf(sourceTagged("microsoft store"))] = {"m1 m1_full 2024-02-29\n",
+                                                                    std::nullopt};
   Records softwareList;
   enumerateSources(system.runner(), system.log(), collectInto(softwareList));
 
@@ -169,7 +174,7 @@ TEST(AllSources, ConcatenatesInSourceOrderAndSkipsAFailingSource) {
   EXPECT_EQ(softwareList, expected);
   // One line for each source without an answer, or with a failed one, in source order.
   std::vector<std::string> logLines;
-  for (const SourceMember &source : sourceMembers()) {
+  for (const ListingSource &source : listingSources()) {
     const auto answer = system.results.find(commandLineOf(source));
     if (answer == system.results.end()) {
       logLines.push_back(std::string(source.logMessage) + " " + notFound(source.program));
@@ -194,7 +199,7 @@ void PrintTo(const ListingCase &listing, std::ostream *out) {
 class SourceListing : public testing::TestWithParam<ListingCase> {};
 
 TEST_P(SourceListing, TurnsLinesIntoRecords) {
-  const SourceMember source = member(GetParam().sourceTag);
+  const ListingSource source = sourceTagged(GetParam().sourceTag);
   FakeSystem system;
   system.results[commandLineOf(source)] = {GetParam().output, std::nullopt};
 
@@ -275,11 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 {{"Microsoft.Paint", "Microsoft.Paint_11.2", "2024-02-29"}}}));
 
 // Outside input: lines of separators only are cut and split without a record, and a line of
-// any length gives the parts its member needs and no more.
+// any length gives the parts its source needs and no more.
 TEST(SourceListing, LinesOfSeparatorsGiveOnlyTheirFirstParts) {
   const std::string feeds(1'000'000, '\n');
   const std::string bars = "tool|1.0" + std::string(1'000'000, '|');
-  for (const SourceMember &source : sourceMembers()) {
+  for (const ListingSource &source : listingSources()) {
     FakeSystem system;
     system.results[commandLineOf(source)] = {feeds + bars, std::nullopt};
     Records records;
@@ -298,7 +303,7 @@ TEST(SourceListing, ReadsEveryLineOfAListingLongerThanItKeeps) {
   for (int index = 0; index < 400'000; ++index) {
     output += "Package." + std::to_string(index) + " " + std::to_string(index % 7) + ".0\r\n";
   }
-  const SourceMember nuget = member("nuget");
+  const ListingSource nuget = sourceTagged("nuget");
   FakeSystem system;
   system.results[commandLineOf(nuget)] = {output, std::nullopt};
   Records records;
@@ -312,7 +317,7 @@ TEST(SourceListing, ReadsEveryLineOfAListingLongerThanItKeeps) {
 }
 
 TEST(FailedSource, GivesOneLogLineAndNoRecord) {
-  const SourceMember nuget = member("nuget");
+  const ListingSource nuget = sourceTagged("nuget");
   FakeSystem system;
   system.results[commandLineOf(nuget)] = {"printed 1.0\nbefore 2.0\n", "exit status 0x10000"};
   Records records;

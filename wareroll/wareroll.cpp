@@ -12,7 +12,7 @@
 namespace {
 
 // Each record goes into the report while its source's output still lives.
-void enumerateWindows(ReportWriter &report) {
+void collectInstalledSoftware(ReportWriter &report) {
   enumerateSources(runCommand, logLine, [&](const Software &software) { report.add(software); });
 }
 
@@ -20,7 +20,7 @@ void enumerateWindows(ReportWriter &report) {
 
 int main() {
   ReportWriter report;
-  enumerateWindows(report);
+  collectInstalledSoftware(report);
   writeStandardOutput(report.finish());
   return 0;
 }

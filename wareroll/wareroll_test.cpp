@@ -263,7 +263,7 @@ void expectLogLines(const std::string &standardError, const std::vector<std::str
 // The log line of the source that runs `program` (the first one, for a program that serves two)
 // when its run ends with `error`.
 std::string logLineOf(std::string_view program, std::string_view error) {
-  for (const SourceMember &source : sourceMembers()) {
+  for (const ListingSource &source : listingSources()) {
     if (source.program == program) {
       return std::string(source.logMessage) + " " + std::string(error);
     }
@@ -279,7 +279,7 @@ std::string notFound(std::string_view program) {
 // A machine without listing programs: one line for each source, in source order.
 std::vector<std::string> nothingFound() {
   std::vector<std::string> messages;
-  for (const SourceMember &source : sourceMembers()) {
+  for (const ListingSource &source : listingSources()) {
     messages.push_back(std::string(source.logMessage) + " " + notFound(source.program));
   }
   return messages;
@@ -318,7 +318,7 @@ TEST(Wareroll, ReportsEverySourceInOrderWithItsExactCommandLine) {
   // None of the arguments needs quoting, so each start is its source's words joined by blanks;
   // a program serving two sources is started once for each, in source order.
   std::map<std::string, std::string> starts;
-  for (const SourceMember &source : sourceMembers()) {
+  for (const ListingSource &source : listingSources()) {
     std::string &lines = starts[std::string(source.program)];
     lines += source.program;
     for (const std::string_view argument : source.arguments) {

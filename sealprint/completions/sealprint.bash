@@ -14,13 +14,16 @@ _sealprint()
     else
         line=${COMP_LINE:0:COMP_POINT}
     fi
-    output=$(SEALPRINT_COMP_LINE=$line SEALPRINT_COMP_POINT=$point \
-        SEALPRINT_COMP_WORDBREAKS=$COMP_WORDBREAKS SEALPRINT_COMP_TYPE=${COMP_TYPE-} \
-        SEALPRINT_COMP_NOSPACE=$_sealprint_fixed_nospace sealprint @REQUEST@ 2>/dev/null) ||
-        return 0
-    # No entry holds a line feed; read splits without pattern matching, whatever the options.
-    local IFS=$'\n'
-    read -r -d '' -a COMPREPLY <<<"$output"
+    # On standard input, each field NUL-terminated: a line of any length reaches the program.
+    output=$(printf '%s\0' "$line" "$point" "$COMP_WORDBREAKS" "${COMP_TYPE-}" \
+        "$_sealprint_fixed_nospace" | sealprint @REQUEST@ bash 2>/dev/null) || return 0
+    # No entry holds a line feed. Split at line feeds with pattern matching off, and the user's
+    # setting put back: read -a takes bash 3.2 seconds on 100,000 entries.
+    local IFS=$'\n' noglob=
+    [[ $- == *f* ]] && noglob=1
+    set -f
+    COMPREPLY=($output)
+    [[ -n $noglob ]] || set +f
     count=${#COMPREPLY[@]}
     ((count > 0)) || return 0
     directive=${COMPREPLY[count - 1]}

@@ -33,40 +33,33 @@ function __sealprint_words
         # A word holds a line feed, which split it: one word at a time.
         set words
         for token in $tokens
-            set -a words (string unescape -- $token | string collect -a)
+            set -l word (string unescape -- $token | string collect -a)
+            set -a words "$word[1]"
         end
     end
-    printf '%s\0' $words (string unescape -- $current | string collect -a)
+    # fish 3.6 unescapes an empty word to two empty elements: the first is the word (above too).
+    set -l last (string unescape -- $current | string collect -a)
+    printf '%s\0' $words "$last[1]"
 end
 
-# The program's candidates, NUL-terminated, each "name<TAB>description" or the name alone.
+# The program's candidates, NUL-terminated, each "name<TAB>description" or the name alone, ready
+# for fish: the program leaves out what fish cannot offer and writes "./" as the working folder
+# where fish would not offer it. No loop over them: a folder may hold 100,000 matches.
 function __sealprint_candidates
     set -l words (__sealprint_words | string split0)
     or return
-    set -l output (sealprint @REQUEST@ $words 2>/dev/null)
-    or return
-    # fish offers a candidate beginning with "." only for a word that does, as a hidden file: a
-    # name that must be offered as ./NAME is offered below the working folder's path instead.
-    set -l here
-    string match -q -- '.*' $words[-1]
-    or set here (string replace -a '\\' '\\\\' -- $PWD)
-    for line in $output[1..-2]
-        set -l fields (string split -m 1 \t -- $line)
-        # A tab would end the name for fish, which then completes another: no such candidate.
-        string match -qr -- '(?:^|[^\\\\])(?:\\\\\\\\)*\\\\t' $fields[1]
-        and continue
-        if set -q here[1]; and string match -q -- './*' $fields[1]
-            set fields[1] (string join / -- $here (string sub -s 3 -- $fields[1]))
-        end
-        # %b undoes the program's escapes of backslash, tab, line feed and carriage return; every
-        # other backslash comes doubled, so no other sequence reaches it.
-        printf '%b' $fields[1]
-        set -q fields[2]
-        and printf '\t%s' $fields[2]
-        printf '\0'
-    end
+    # On standard input, each NUL-terminated: words of any length reach the program.
+    printf '%s\0' $PWD $words | sealprint @REQUEST@ fish 2>/dev/null
 end
 
+# Only this script completes sealprint: fish loads a completion file for it on the first Tab (the
+# one it generates from the man page, say) unless one is loaded already, so that load happens
+# here, and whatever it defined is erased.
+if not set -q __sealprint_loading
+    set -g __sealprint_loading 1
+    complete -C 'sealprint -' >/dev/null
+    set -e __sealprint_loading
+end
 complete -c sealprint -e
 # Every candidate, file names included, comes from the program; a folder's trailing "/" keeps
 # fish from adding a space.

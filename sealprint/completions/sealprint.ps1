@@ -36,28 +36,57 @@ Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
     } elseif ($current.StartsWith('~')) {
         $current = './' + $current
     }
-    # Before 7.3, PowerShell drops empty arguments to native programs.
-    if ($current -eq '' -and $PSVersionTable.PSVersion -lt [version]'7.3') { $current = '""' }
 
     # A candidate as PowerShell reads it back as that one text: bare where no character means
     # anything to it, else single-quoted with the single quotes doubled. A bare word beginning
     # with one "-" ends at a "." or ":", so such a word is quoted unless letters, digits and "-".
-    $quote = {
-        param($text)
-        if ($text -match '^(--[\p{L}\p{N}_./:=+-]*|-[\p{L}\p{N}_-]+|[\p{L}\p{N}_./:=+][\p{L}\p{N}_./:=+@-]*)$') {
-            $text
-        } else {
-            "'" + ($text -replace "['\u2018\u2019\u201A\u201B]", '$0$0') + "'"
-        }
-    }
+    $bare = [regex]'^(--[\p{L}\p{N}_./:=+-]*|-[\p{L}\p{N}_-]+|[\p{L}\p{N}_./:=+][\p{L}\p{N}_./:=+@-]*)$'
+    $singleQuote = [regex]"['\u2018\u2019\u201A\u201B]"
 
-    $lines = @(& sealprint @REQUEST@ @words $current 2>$null)
-    $results = @(foreach ($line in ($lines | Select-Object -SkipLast 1)) {
-        $name, $description = $line -split "`t", 2
+    # On standard input, each NUL-terminated: words of any length, empty ones too, reach the
+    # program. Started as a process and read whole, as UTF-8: PowerShell's own pipe into a
+    # program and out of it takes four times as long over 100,000 lines.
+    $request = -join @(foreach ($word in @($words) + $current) { $word + "`0" })
+    $utf8 = [System.Text.UTF8Encoding]::new($false)
+    $start = [System.Diagnostics.ProcessStartInfo]::new('sealprint')
+    $start.ArgumentList.Add('@REQUEST@')
+    $start.ArgumentList.Add('powershell')
+    $start.UseShellExecute = $false
+    # PowerShell's location, which is not the process's working folder.
+    $start.WorkingDirectory = $ExecutionContext.SessionState.Path.CurrentFileSystemLocation.ProviderPath
+    $start.RedirectStandardInput = $true
+    $start.RedirectStandardOutput = $true
+    $start.RedirectStandardError = $true
+    $start.StandardInputEncoding = $utf8
+    $start.StandardOutputEncoding = $utf8
+    $lines = @()
+    try {
+        $process = [System.Diagnostics.Process]::Start($start)
+        $process.StandardInput.Write($request)
+        $process.StandardInput.Close()
+        $errors = $process.StandardError.ReadToEndAsync()
+        $lines = $process.StandardOutput.ReadToEnd().Split("`n")
+        $process.WaitForExit()
+        $null = $errors.Result
+        if ($process.ExitCode -ne 0) { $lines = @() }
+        $process.Dispose()
+    } catch {
+        $lines = @()
+    }
+    # The answer ends with ":0" and a line feed: the last two pieces are no candidates.
+    # A plain loop that calls no script block: a folder may hold 100,000 matches.
+    $results = @(for ($index = 0; $index -lt $lines.Count - 2; $index++) {
+        $name = $lines[$index]
+        $description = $null
+        $tab = $name.IndexOf("`t")
+        if ($tab -ge 0) {
+            $description = $name.Substring($tab + 1)
+            $name = $name.Substring(0, $tab)
+        }
         # The program escapes backslash, tab, line feed and carriage return, and no other text.
-        $name = [regex]::Unescape($name)
+        if ($name.Contains('\')) { $name = [regex]::Unescape($name) }
         if (-not $description) { $description = $name }
-        $text = & $quote $name
+        $text = if ($bare.IsMatch($name)) { $name } else { "'" + $singleQuote.Replace($name, '$0$0') + "'" }
         [System.Management.Automation.CompletionResult]::new($text, $name, 'ParameterValue', $description)
     })
     if ($results.Count -eq 0) {

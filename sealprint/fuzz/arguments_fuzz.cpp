@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,15 +31,37 @@ bool isParserErrorOutput(std::string_view text) {
          text.substr(line.size() + usage.size()) == line;
 }
 
+// A completion request reads its fields from standard input: an empty one here, so that no input
+// ever waits for a terminal.
+[[maybe_unused]] const bool kNoRequestInput = std::freopen("/dev/null", "rb", stdin) != nullptr;
+
+// A reserved command's own output is its own business; its answer keeps to the shared rules.
+void checkReservedCommand(const std::vector<std::string> &args, const ReservedCommand &reserved) {
+  // The word and then its rest end the arguments.
+  require(isReservedWord(reserved.word) && reserved.rest.size() < args.size());
+  const auto word = std::prev(args.end(), static_cast<std::ptrdiff_t>(reserved.rest.size() + 1));
+  require(*word == reserved.word && std::equal(std::next(word), args.end(), reserved.rest.begin()));
+  const Outcome outcome = runReservedCommand(reserved.word, reserved.rest);
+  require(!outcome.run && !outcome.reserved);
+  if (outcome.exitStatus == 0) {
+    require(outcome.standardError.empty());
+  } else {
+    require(outcome.exitStatus == 1 && outcome.standardOutput.empty() &&
+            outcome.standardError.starts_with("Error: "));
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   const std::vector<std::string> args = fuzzWords(data, size, '\0');
   const Outcome outcome = parseCommandLine(args);
-  // Beyond the shared rules, a reserved command's output is its own business.
-  const bool mayBeReserved = std::any_of(args.begin(), args.end(), isReservedWord);
 
-  if (outcome.run) {
+  if (outcome.reserved) {
+    require(!outcome.run && outcome.exitStatus == 0 && outcome.standardOutput.empty() &&
+            outcome.standardError.empty());
+    checkReservedCommand(args, *outcome.reserved);
+  } else if (outcome.run) {
     require(outcome.exitStatus == 0 && outcome.standardOutput.empty() &&
             outcome.standardError.empty());
     require(std::find(args.begin(), args.end(), outcome.run->filePath) != args.end());
@@ -46,12 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     require(!isReservedWord(outcome.run->filePath) ||
             std::find(args.begin(), args.end(), "--") != args.end());
   } else if (outcome.exitStatus == 0) {
-    require(outcome.standardError.empty());
-    require(mayBeReserved || outcome.standardOutput == helpText());
+    require(outcome.standardError.empty() && outcome.standardOutput == helpText());
   } else {
     require(outcome.exitStatus == 1 && outcome.standardOutput.empty() &&
-            outcome.standardError.starts_with("Error: "));
-    require(mayBeReserved || isParserErrorOutput(outcome.standardError));
+            isParserErrorOutput(outcome.standardError));
   }
   return 0;
 }

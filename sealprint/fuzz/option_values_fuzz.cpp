@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "argument_scanner.h"
-#include "arguments.h"
+#include "arguments_internal.h"
 #include "completion.h"
 #include "fuzz_require.h"
 #include "test_support/fuzz_words.h"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes sealprint/printable_ranges.inc, quoting.cpp's kPrintableRanges, from the Unicode
+"""Writes sealprint/printable_ranges.inc, error_quoting.cpp's kPrintableRanges, from the Unicode
 Character Database.
 
 Printable: the general categories L (letters), M (marks), N (numbers), P (punctuation) and
@@ -76,7 +76,7 @@ text = (
     "// Printable code points: letters, marks, numbers, punctuation and symbols, and the ASCII\n"
     "// space; every other space, control, format, private-use or unassigned code point is\n"
     f"// escaped. Written by tables/printable_ranges.py from UnicodeData.txt of {source}:\n"
-    "// run it again rather than edit this file. Read by quoting.cpp, inside its namespace.\n"
+    "// run it again rather than edit this file. Read by error_quoting.cpp, inside its namespace.\n"
     "constexpr CodePointRange kPrintableRanges[] = {\n"
     + "".join(f"    {row}\n" for row in rows)
     + "};\n"

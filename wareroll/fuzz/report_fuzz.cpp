@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -139,25 +140,26 @@ Parts allParts(Splitter split, std::string_view line) {
   return parts;
 }
 
-// What a member should make of `output`, from the splitters' complete parts: the product stops
+// What a source should make of `output`, from the splitters' complete parts: the product stops
 // splitting early, so this also checks that its parts are the first of all the parts.
-std::vector<Record> expectedRecords(const SourceMember &member, std::string_view output) {
+std::vector<Record> expectedRecords(const ListingSource &source, std::string_view output) {
   std::vector<Record> records;
   forEachLine(output, [&](std::string_view line) {
-    if (member.skipsInstalledAppsLines && line.starts_with("Installed apps")) {
+    const std::string_view skipped = source.skippedLinePrefix;
+    if (!skipped.empty() && line.substr(0, skipped.size()) == skipped) {
       return;
     }
-    const Parts parts = allParts(member.split, line);
-    if (parts.size() < member.partsNeeded) {
+    const Parts parts = allParts(source.split, line);
+    if (parts.size() < source.partsNeeded) {
       return;
     }
     std::string installDate;
-    if (member.datesFromThirdPart) {
-      installDate = parseInstallDate(parts[2]);
-      require(installDate.empty() || installDate == parts[2]);
+    if (const std::optional<std::size_t> datePart = source.parts.installDate) {
+      installDate = parseInstallDate(parts.at(*datePart));
+      require(installDate.empty() || installDate == parts.at(*datePart));
     }
-    records.push_back(
-        {std::string(member.sourceTag), std::string(parts[0]), std::string(parts[1]), installDate});
+    records.push_back({std::string(source.sourceTag), std::string(parts.at(source.parts.name)),
+                       std::string(parts.at(source.parts.version)), installDate});
   });
   return records;
 }
@@ -234,12 +236,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   ReportWriter report;
   std::vector<Record> records;
   std::vector<Record> expected;
-  for (const SourceMember &member : sourceMembers()) {
-    enumerateSource(member, succeeding, mustNotLog, [&](const Software &software) {
+  for (const ListingSource &source : listingSources()) {
+    enumerateSource(source, succeeding, mustNotLog, [&](const Software &software) {
       report.add(software);
       records.push_back(copied(software));
     });
-    const std::vector<Record> fromSplitters = expectedRecords(member, input);
+    const std::vector<Record> fromSplitters = expectedRecords(source, input);
     expected.insert(expected.end(), fromSplitters.begin(), fromSplitters.end());
   }
   require(records == expected);
@@ -252,7 +254,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     return CommandResult(std::unexpected("exit status 1"));
   };
   std::vector<std::string> logLines;
-  const SourceMember &first = sourceMembers().front();
+  const ListingSource &first = listingSources().front();
   bool recorded = false;
   enumerateSource(
       first, failing, [&](const std::string &message) { logLines.push_back(message); },

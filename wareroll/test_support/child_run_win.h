@@ -16,5 +16,5 @@ struct ChildRun {
 // Starts `program` (a full path) with `commandLine`, standard input from NUL, this process's
 // environment and current folder, and waits for its end; the error names the call that failed
 // when it cannot be started.
-std::expected<ChildRun, std::string> runChild(const std::wstring &program,
-                                              const std::wstring &commandLine);
+[[nodiscard]] std::expected<ChildRun, std::string> runChild(const std::wstring &program,
+                                                            const std::wstring &commandLine);

@@ -1,4 +1,4 @@
-#include "quoting.h"
+#include "error_quoting.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "seal_print.h"
+#include "file_digest.h"
 
 #include <cerrno>
 #include <chrono>
@@ -108,7 +108,7 @@ int openWritingEnd(const char *path) {
 class Calculation : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/seal_print_test.XXXXXX";
+    char pattern[] = "/tmp/file_digest_test.XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     directory = pattern;
     // Open to everyone, so an unprivileged child can reach the files below.

@@ -36,5 +36,7 @@ struct CalculationError {
 };
 
 // The checksum of the file's bytes, 64 lowercase hex digits, or what stopped it.
-std::expected<std::string, CalculationError> calculateSealPrint(const std::string &filePath);
-std::expected<std::string, CalculationError> calculateSealPrintSorted(const std::string &filePath);
+[[nodiscard]] std::expected<std::string, CalculationError>
+calculateSealPrint(const std::string &filePath);
+[[nodiscard]] std::expected<std::string, CalculationError>
+calculateSealPrintSorted(const std::string &filePath);

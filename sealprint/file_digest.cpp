@@ -1,4 +1,4 @@
-#include "seal_print.h"
+#include "file_digest.h"
 
 #include <cstddef>
 #include <expected>
@@ -39,7 +39,7 @@ std::unexpected<CalculationError> failure(std::string context, std::string opera
       CalculationError{std::move(context), FileError{std::move(operation), filePath, errorNumber}});
 }
 
-std::expected<std::string, CalculationError> calculate(const std::string &filePath) {
+[[nodiscard]] std::expected<std::string, CalculationError> calculate(const std::string &filePath) {
   SealPrint sealPrint;
   std::expected<InputFile, int> opened = InputFile::open(filePath);
   if (!opened) {
