@@ -229,10 +229,6 @@ def reserved(case):
 
 
 DIFFERENCES = [
-    (("zsh",), lambda case: case.prefix and reserved(case),
-     "known, being fixed: zsh deletes the typed word (the candidates' empty common prefix)",
-     "every candidate goes in with compadd -U, and ./completion shares no prefix with"
-     " completion"),
     (("bash5", "bash5-completion", "bash3", "zsh", "fish", "fish4"), reserved,
      "the subcommand, not the file of its name",
      "as the first word `completion` is the subcommand: the file of that name is offered as"
@@ -241,12 +237,6 @@ DIFFERENCES = [
     (("powershell",), reserved,
      "the subcommand first, before the file of its name",
      "PowerShell's Tab takes the first candidate, and sealprint lists its subcommand first"),
-    (("zsh",), lambda case: case.prefix.startswith(":"),
-     "known, being fixed: zsh never offers a name that begins with \":\"",
-     "the script skips every line that begins with \":\" as the end marker"),
-    (("fish", "fish4"), lambda case: case.folder and not case.prefix,
-     "known, being fixed: fish completes no empty word (3.6, and 4.0 too)",
-     "`string unescape -- \"\" | string collect -a` gives two empty words there"),
     (("fish", "fish4"), has("\t"),
      "sealprint offers no name with a tab",
      "fish would read the rest of the candidate as its description and complete another name"),
