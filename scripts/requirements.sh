@@ -54,6 +54,8 @@ requirements=(
   "make make"
   # bash 3.2's parser is generated again when scripts/test.sh builds it for the shell test.
   "bison bison"
+  # On Debian 12, scripts/fish4.sh points Debian 13's fish at the C library unpacked beside it.
+  "patchelf patchelf"
 )
 
 # libFuzzer's runtime for the clang that the fuzz preset uses; it ships apart from clang.
