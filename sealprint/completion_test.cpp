@@ -259,6 +259,15 @@ TEST_F(CompletionFolder, LineFormAnswersWhatReadlineReplaces) {
   }
 }
 
+TEST_F(CompletionFolder, LineFormWritesABangOutsideDoubleQuotes) {
+  // History expansion would take a "!" left inside double quotes, a typed one too, when the line
+  // runs: the candidate puts each in single quotes.
+  std::ofstream("bang!.tar") << "x\n";
+  for (const char *line : {"sealprint \"ban", "sealprint \"bang!", "sealprint \"bang!.t"}) {
+    EXPECT_EQ(lineAnswer({line, ""}), "bang\"'!'\".tar\n:0\n") << line;
+  }
+}
+
 TEST_F(CompletionFolder, LineFormDescribesOnlyWhereBashLists) {
   EXPECT_EQ(lineAnswer({"sealprint --", "", "63"}),
             "--exclude  (Exclude paths from checksum calculation)\n"

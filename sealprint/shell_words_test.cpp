@@ -86,6 +86,16 @@ TEST(BashLine, MarksWhatOnlyAnExpansionWouldTell) {
   }
 }
 
+// History expansion would take a "!" in double quotes when the line runs. In readline's
+// replaced text the candidate writes it anew, so the word is read; before that text it stays.
+TEST(BashLine, ReadsABangInTheReplacedDoubleQuotedText) {
+  const std::optional<BashLine> read = readBashLine("sp \"bang!.txt", kWordBreaks);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(read->currentReadable);
+  EXPECT_EQ(read->current, "bang!.txt");
+  EXPECT_FALSE(readBashLine("sp \"a!\"b:c", kWordBreaks)->currentReadable);
+}
+
 TEST(BashLine, TakesOnlyAnUnquotedTildeAsAPrefix) {
   EXPECT_TRUE(readBashLine("sp ~/a", kWordBreaks)->tildePrefix);
   EXPECT_TRUE(readBashLine("sp ~root/a", kWordBreaks)->tildePrefix);
