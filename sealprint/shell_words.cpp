@@ -383,15 +383,15 @@ bool LineReader::readUnquoted() {
       return false; // the cursor is in a comment
     }
     i_ = end;
+  } else if (c == '\\' && next == '\n') {
+    i_ += 2; // a line continuation, gone before bash splits the line: it starts no word
   } else if (c == '\\') {
     start(i_);
     quoting();
     if (next == '\0') {
       return false;
     }
-    if (next != '\n') {
-      append(next);
-    }
+    append(next);
     i_ += 2;
   } else if (c == '\'' || c == '"' || (c == '$' && (next == '\'' || next == '"'))) {
     start(i_);
