@@ -34,7 +34,7 @@ Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
     # "~" is a name to it, which the program reads so only after "./"; that is taken off the
     # candidates again, which are quoted whole.
     $literalTilde = $false
-    if ($bare -and $under.Extent.Text -match '^~(/|$)') {
+    if ($bare -and $current -match '^~(/|$)' -and $under.Extent.Text.StartsWith('~')) {
         $current = $HOME + $current.Substring(1)
     } elseif ($current.StartsWith('~')) {
         $current = './' + $current
