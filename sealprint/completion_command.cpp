@@ -92,7 +92,7 @@ Outcome completionCommand(const std::vector<std::string> &rest) {
       shellWords.push_back(word);
     } else if (option->longName == "no-descriptions") {
       withDescriptions = false;
-    } else {
+    } else if (option->longName == "help") {
       helpWanted = true;
     }
   }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
-#include "completion_command.h"
 #include "file_names.h"
 #include "outcome.h"
 #include "test_support/typed_words.h"
