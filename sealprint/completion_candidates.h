@@ -10,7 +10,7 @@
 // What completion offers for the word under the cursor, found as the parser would read the
 // words: every candidate is the whole new text of the word, in the form the parser reads back as
 // the one thing meant ("./" before a name it would take as an option or a reserved word, a list
-// value's field CSV-quoted).
+// value's field CSV-quoted, the option part of "--exclude=..." kept).
 
 struct Candidate {
   std::string word;
