@@ -17,6 +17,19 @@ export LC_ALL=C
 work=$(mktemp -d "${TMPDIR:-/tmp}/package-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+source scripts/shells.sh
+# The members of a sealprint package below its one folder TOP, files only, one a line in the
+# order the archive holds them; the Linux package's licenses as further arguments.
+sealprint_members() {
+  local top=$1
+  shift
+  {
+    printf '%s\n' bin/sealprint share/doc/sealprint/LICENSE share/doc/sealprint/README.txt \
+      share/man/man1/sealprint.1 "$@"
+    completion_members | cut -d ' ' -f 2
+  } | sed "s|^|$top/|" | sort
+}
+
 status=0
 fail() {
   echo "FAIL $*"
@@ -37,13 +50,7 @@ check_macos_package() {
   (cd "$dist" && shasum -a 256 -s -c SHA256SUMS) || fail "shasum -c SHA256SUMS"
   # Files only, one a line; as the Linux package's list, without the notices of what macOS has.
   members=$(tar -tzf "$dist/$tarball" | grep -v '/$' | sort) || fail "tar cannot list $tarball"
-  [[ $members == "$top/bin/sealprint
-$top/share/bash-completion/completions/sealprint
-$top/share/doc/sealprint/LICENSE
-$top/share/doc/sealprint/README.txt
-$top/share/fish/vendor_completions.d/sealprint.fish
-$top/share/man/man1/sealprint.1
-$top/share/zsh/site-functions/_sealprint" ]] || fail "$tarball holds: $members"
+  [[ $members == "$(sealprint_members "$top")" ]] || fail "$tarball holds: $members"
   unpacked=$work/unpacked
   mkdir -p "$unpacked"
   tar -xzf "$dist/$tarball" --strip-components=1 -C "$unpacked"
@@ -109,15 +116,8 @@ expected_zip="LICENSE.txt
 README.txt
 licenses/mingw-w64.txt
 wareroll.exe"
-expected_tarball="$top/bin/sealprint
-$top/share/bash-completion/completions/sealprint
-$top/share/doc/sealprint/LICENSE
-$top/share/doc/sealprint/README.txt
-$top/share/doc/sealprint/licenses/Apache-2.0.txt
-$top/share/doc/sealprint/licenses/openssl.txt
-$top/share/fish/vendor_completions.d/sealprint.fish
-$top/share/man/man1/sealprint.1
-$top/share/zsh/site-functions/_sealprint"
+expected_tarball=$(sealprint_members "$top" share/doc/sealprint/licenses/Apache-2.0.txt \
+  share/doc/sealprint/licenses/openssl.txt)
 members=$(unzip -Z1 "$dist/$zip") || fail "unzip cannot list $zip"
 [[ $members == "$expected_zip" ]] || fail "$zip holds: $members"
 members=$(tar -tzf "$dist/$tarball" | grep -v '/$') || fail "tar cannot list $tarball"
