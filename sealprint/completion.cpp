@@ -67,8 +67,7 @@ constexpr std::string_view kCompletionHelp =
     "  sealprint completion " SEALPRINT_HELP_SHELL_CHOICES " [--no-descriptions]\n"
     "\n"
     "Load the script into the running shell:\n" SEALPRINT_HELP_LOAD_LINES
-    "\n" SEALPRINT_HELP_KEEPING_THE_SCRIPT
-    "\n"
+    "\n" SEALPRINT_HELP_KEEPING_THE_SCRIPT "\n"
     R"script(Flags:
   -h, --help              help for completion
       --no-descriptions   leave the candidates' descriptions out of the script
