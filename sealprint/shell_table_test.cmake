@@ -95,10 +95,10 @@ endforeach()
 
 # A fifth shell in a row of its own: its row, its choice, its load line and, in the paragraph on
 # keeping the script, its start-up file, its place and its installed file, within the width.
-file(WRITE ${WORK_DIR}/completions/nu.nu "# nu completion for sealprint @REQUEST@\n")
-file(WRITE ${WORK_DIR}/completions/shells.tsv "${table}nu\tNushell\tnu.nu\tsealprint.nu\t\
-nushell/completions\tnushell_completion\t-\t-\t~/.config/nushell/config.nu\t\
-~/.config/nushell/completions/sealprint.nu\tsource ~/.cache/sealprint.nu\n")
+file(WRITE ${WORK_DIR}/completions/toysh.toy "# toysh completion for sealprint @REQUEST@\n")
+file(WRITE ${WORK_DIR}/completions/shells.tsv "${table}toysh\tToysh\ttoysh.toy\tsealprint.toy\t\
+toysh/completions\ttoysh_completion\t-\t-\t~/.config/toysh/config.toy\t\
+~/.config/toysh/completions/sealprint.toy\tsource ~/.cache/sealprint.toy\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR}/completions
                         -DOUTPUT_DIR=${WORK_DIR}/out
                         -P ${CMAKE_CURRENT_LIST_DIR}/embed_completions.cmake
@@ -107,21 +107,21 @@ if(NOT result EQUAL 0)
   fail("embedding with a fifth shell: ${output}")
 else()
   file(READ ${WORK_DIR}/out/completion_scripts.inc generated)
-  file(READ ${WORK_DIR}/out/installed/sealprint.nu installed)
+  file(READ ${WORK_DIR}/out/installed/sealprint.toy installed)
   foreach(expected IN ITEMS
-          "constexpr std::string_view kNushellScript =\n    R\"sealprint(# nu completion"
-          "{\"powershell\", \"completion script for PowerShell\", kPowerShellScript}, {\"nu\", \"completion script for Nushell\", kNushellScript}\n"
-          "#define SEALPRINT_HELP_SHELL_CHOICES \"bash|zsh|fish|powershell|nu\"\n"
-          "Invoke-Expression\\n  nu           source ~/.cache/sealprint.nu\\n\""
-          "$PROFILE, ~/.config/nushell/config.nu),\\nor save"
-          "~/.config/fish/completions/sealprint.fish,\\n~/.config/nushell/completions/sealprint.nu."
-          "bash, zsh, fish and Nushell files")
+          "constexpr std::string_view kToyshScript =\n    R\"sealprint(# toysh completion"
+          "{\"powershell\", \"completion script for PowerShell\", kPowerShellScript}, {\"toysh\", \"completion script for Toysh\", kToyshScript}\n"
+          "#define SEALPRINT_HELP_SHELL_CHOICES \"bash|zsh|fish|powershell|toysh\"\n"
+          "Invoke-Expression\\n  toysh        source ~/.cache/sealprint.toy\\n\""
+          "$PROFILE, ~/.config/toysh/config.toy),\\nor save"
+          "~/.config/fish/completions/sealprint.fish,\\n~/.config/toysh/completions/sealprint.toy."
+          "bash, zsh, fish and Toysh files")
     string(FIND "${generated}" "${expected}" at)
     if(at EQUAL -1)
       fail("a fifth shell: no ${expected} in ${WORK_DIR}/out/completion_scripts.inc")
     endif()
   endforeach()
-  if(NOT installed STREQUAL "# nu completion for sealprint __complete\n")
+  if(NOT installed STREQUAL "# toysh completion for sealprint __complete\n")
     fail("a fifth shell's installed file: ${installed}")
   endif()
   string(REGEX MATCH "SEALPRINT_HELP_KEEPING_THE_SCRIPT \"([^\n]*)\"\n" keeping "${generated}")
