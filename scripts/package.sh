@@ -119,10 +119,11 @@ package_sealprint() {
   platform=$os-$(uname -m)
   # The completion files go where the shells look below whatever prefix the package is unpacked
   # under, not where this machine's shells look.
-  local folders=() shell member
+  local members folders=() shell member
+  members=$(completion_members)
   while read -r shell member; do
     folders+=("-DSEALPRINT_$(printf %s "$shell" | tr a-z A-Z)_COMPLETION_DIR=$(dirname "$member")")
-  done < <(completion_members)
+  done <<<"$members"
   build native "$folder" "${folders[@]}"
   version=$(version_of "$folder")
   name=sealprint-$version-$platform
