@@ -17,39 +17,21 @@ namespace {
 
 constexpr std::string_view kRequestPlaceholder = "@REQUEST@";
 
-// kBashScript, kZshScript, kFishScript and kPowerShellScript, from the files in completions/.
+// A script constant for each shell in completions/shells.tsv, the rows of kShells, and the help's
+// parts that name the shells.
 #include "completion_scripts.inc"
 
 // The help text above its Flags lines, which come from kCompletionOptions.
 constexpr std::string_view kCompletionHelpIntro =
-    R"script(Write the completion script of sealprint for a shell to standard output.
+    "Write the completion script of sealprint for a shell to standard output.\n"
+    "\n"
+    "Usage:\n"
+    "  sealprint completion " SEALPRINT_HELP_SHELL_CHOICES " [--no-descriptions]\n"
+    "\n"
+    "Load the script into the running shell:\n" SEALPRINT_HELP_LOAD_LINES
+    "\n" SEALPRINT_HELP_KEEPING_THE_SCRIPT "\n";
 
-Usage:
-  sealprint completion bash|zsh|fish|powershell [--no-descriptions]
-
-Load the script into the running shell:
-  bash         source <(sealprint completion bash)
-               (the bash 3.2 of macOS: eval "$(sealprint completion bash)")
-  zsh          source <(sealprint completion zsh)   (after compinit)
-  fish         sealprint completion fish | source
-  powershell   sealprint completion powershell | Out-String | Invoke-Expression
-
-For every new shell, add that line to the shell's start-up file (~/.bashrc,
-~/.zshrc, ~/.config/fish/config.fish, $PROFILE), or save the script where the
-shell looks for completion files: bash-completion/completions/sealprint,
-_sealprint in a folder of $fpath, ~/.config/fish/completions/sealprint.fish.
-"cmake --install" also installs the bash, zsh and fish files, in folders that
-the build chooses; the FILES section of sealprint(1) says which and when each
-shell finds its file there.
-
-)script";
-
-constexpr ShellSpec kShells[] = {
-    {"bash", "completion script for bash", kBashScript},
-    {"zsh", "completion script for zsh", kZshScript},
-    {"fish", "completion script for fish", kFishScript},
-    {"powershell", "completion script for PowerShell", kPowerShellScript},
-};
+constexpr ShellSpec kShells[] = {SEALPRINT_SHELL_ROWS};
 
 std::string scriptFor(const ShellSpec &shell, bool withDescriptions) {
   std::string script(shell.script);
