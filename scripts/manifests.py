@@ -37,15 +37,27 @@ kWarerollDescription = (
 )
 kSealprintSummary = "Print the SHA-256 digest of a file"
 kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
+kShellTable = Path(__file__).resolve().parent.parent / "sealprint/completions/shells.tsv"
+
+
+def completion_installs():
+    """(Homebrew's folder, member) of each shell's completion file, from the table of shells
+    (its header says what each column means; the build checks it)."""
+    installs = []
+    for line in kShellTable.read_text().splitlines():
+        if line and not line.startswith("#"):
+            _, _, _, installed, folder, homebrew, *_ = line.split("\t")
+            if installed != "-":
+                installs.append((homebrew, f"share/{folder}/{installed}"))
+    return tuple(installs)
+
+
 # What the formula installs, below the tarball's one folder: (Homebrew's folder, member). The
 # test checks each against a package that scripts/package.sh made.
 kFormulaInstalls = (
     ("bin", "bin/sealprint"),
     ("man1", "share/man/man1/sealprint.1"),
-    ("bash_completion", "share/bash-completion/completions/sealprint"),
-    ("zsh_completion", "share/zsh/site-functions/_sealprint"),
-    ("fish_completion", "share/fish/vendor_completions.d/sealprint.fish"),
-)
+) + completion_installs()
 
 
 class Failure(Exception):

@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/shells.sh
 
 usage() {
   echo "usage: scripts/package.sh [--repository OWNER/NAME] [wareroll] [sealprint]" >&2
@@ -118,10 +119,12 @@ package_sealprint() {
   platform=$os-$(uname -m)
   # The completion files go where the shells look below whatever prefix the package is unpacked
   # under, not where this machine's shells look.
-  build native "$folder" \
-    -DSEALPRINT_BASH_COMPLETION_DIR=share/bash-completion/completions \
-    -DSEALPRINT_ZSH_COMPLETION_DIR=share/zsh/site-functions \
-    -DSEALPRINT_FISH_COMPLETION_DIR=share/fish/vendor_completions.d
+  local members folders=() shell member
+  members=$(completion_members)
+  while read -r shell member; do
+    folders+=("-DSEALPRINT_$(printf %s "$shell" | tr a-z A-Z)_COMPLETION_DIR=$(dirname "$member")")
+  done <<<"$members"
+  build native "$folder" "${folders[@]}"
   version=$(version_of "$folder")
   name=sealprint-$version-$platform
   # The tarball unpacks into one folder of its own name, which holds an install prefix.

@@ -17,6 +17,20 @@ export LC_ALL=C
 work=$(mktemp -d "${TMPDIR:-/tmp}/package-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+source scripts/shells.sh
+# The members of a sealprint package below its one folder TOP, files only, one a line in the
+# order the archive holds them; the Linux package's licenses as further arguments.
+sealprint_members() {
+  local top=$1 completions
+  shift
+  completions=$(completion_members) || return 1
+  {
+    printf '%s\n' bin/sealprint share/doc/sealprint/LICENSE share/doc/sealprint/README.txt \
+      share/man/man1/sealprint.1 "$@"
+    cut -d ' ' -f 2 <<<"$completions"
+  } | sed "s|^|$top/|" | sort
+}
+
 status=0
 fail() {
   echo "FAIL $*"
@@ -26,7 +40,7 @@ fail() {
 # The macOS package, as far as macOS's own tools reach: no Linux tools, no second clone (the
 # Mac's Xcode is the one the release uses, the clones' comparison is made on Debian).
 check_macos_package() {
-  local dist=$1 version top tarball members unpacked program minos digest
+  local dist=$1 version top tarball members expected unpacked program minos digest
   # The oldest macOS the README promises.
   local oldest_macos=14.0
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/package/native/CMakeCache.txt)
@@ -37,13 +51,8 @@ check_macos_package() {
   (cd "$dist" && shasum -a 256 -s -c SHA256SUMS) || fail "shasum -c SHA256SUMS"
   # Files only, one a line; as the Linux package's list, without the notices of what macOS has.
   members=$(tar -tzf "$dist/$tarball" | grep -v '/$' | sort) || fail "tar cannot list $tarball"
-  [[ $members == "$top/bin/sealprint
-$top/share/bash-completion/completions/sealprint
-$top/share/doc/sealprint/LICENSE
-$top/share/doc/sealprint/README.txt
-$top/share/fish/vendor_completions.d/sealprint.fish
-$top/share/man/man1/sealprint.1
-$top/share/zsh/site-functions/_sealprint" ]] || fail "$tarball holds: $members"
+  expected=$(sealprint_members "$top") || fail "the table of shells"
+  [[ $members == "$expected" ]] || fail "$tarball holds: $members"
   unpacked=$work/unpacked
   mkdir -p "$unpacked"
   tar -xzf "$dist/$tarball" --strip-components=1 -C "$unpacked"
@@ -109,15 +118,8 @@ expected_zip="LICENSE.txt
 README.txt
 licenses/mingw-w64.txt
 wareroll.exe"
-expected_tarball="$top/bin/sealprint
-$top/share/bash-completion/completions/sealprint
-$top/share/doc/sealprint/LICENSE
-$top/share/doc/sealprint/README.txt
-$top/share/doc/sealprint/licenses/Apache-2.0.txt
-$top/share/doc/sealprint/licenses/openssl.txt
-$top/share/fish/vendor_completions.d/sealprint.fish
-$top/share/man/man1/sealprint.1
-$top/share/zsh/site-functions/_sealprint"
+expected_tarball=$(sealprint_members "$top" share/doc/sealprint/licenses/Apache-2.0.txt \
+  share/doc/sealprint/licenses/openssl.txt) || fail "the table of shells"
 members=$(unzip -Z1 "$dist/$zip") || fail "unzip cannot list $zip"
 [[ $members == "$expected_zip" ]] || fail "$zip holds: $members"
 members=$(tar -tzf "$dist/$tarball" | grep -v '/$') || fail "tar cannot list $tarball"

@@ -131,20 +131,24 @@ std::string usageLeftPart(const OptionDefinition &option) {
 
 } // namespace
 
-// The options in the table's order, which is by long name.
-std::string usageText() {
+std::string optionLines(std::span<const OptionDefinition> options) {
   std::size_t leftWidth = 0;
-  for (const OptionDefinition &option : kOptions) {
+  for (const OptionDefinition &option : options) {
     leftWidth = std::max(leftWidth, usageLeftPart(option).size());
   }
   // Help texts start three columns after the widest left part.
   std::string lines;
-  for (const OptionDefinition &option : kOptions) {
+  for (const OptionDefinition &option : options) {
     const std::string left = usageLeftPart(option);
     lines += left + std::string(leftWidth - left.size() + 3, ' ') + std::string(option.help) + '\n';
   }
   lines.erase(lines.find_last_not_of(" \t\n") + 1);
+  return lines;
+}
 
+// The options in the table's order, which is by long name.
+std::string usageText() {
+  const std::string lines = optionLines(kOptions);
   std::string useLine(kUseLine);
   if (useLine.find("[flags]") == std::string::npos) {
     useLine += " [flags]";

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
+#include "options.h"
 #include "outcome.h"
 
 // Decides what the arguments after the program name come to: the help text, the parser's
@@ -14,3 +16,7 @@ std::string usageText();
 
 // The help text: the short description, an empty line, the usage text.
 std::string helpText();
+
+// The Flags lines of a help text for `options`, in their order: "  -e, --exclude strings", then
+// the help text three columns after the widest such part; no line feed after the last.
+std::string optionLines(std::span<const OptionDefinition> options);

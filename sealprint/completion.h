@@ -1,20 +1,45 @@
 #pragma once
 
-#include <span>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "file_names.h"
 #include "outcome.h"
 
-// The first words that select the parser's own commands instead of a checksum
-// run: "completion" writes shell scripts, "__complete" and "__completeNoDesc"
+// The first words that select the parser's own commands instead of a checksum run:
+// "completion" writes shell scripts (completion_command.h), "__complete" and "__completeNoDesc"
 // answer those scripts' requests for candidates.
+//
+// A request is `sealprint __complete SHELL` with its fields on standard input, each
+// NUL-terminated, so that no line or word is bounded by what exec can pass; text after the last
+// NUL is no field (PowerShell ends what it pipes to a program with a line feed). SHELL names the
+// form of the fields and of the answer: bash sends its raw line (completion_bash_answer.h), zsh,
+// fish and powershell the words (completion_words_answer.h). "__completeNoDesc" gives no
+// descriptions. For example, in a folder that holds "my data.tar" and "my.tar":
+//
+//   printf '%s\0' -e my | sealprint __complete zsh
+//   my data.tar
+//   my.tar
+//   :0
+//
+//   printf '%s\0' 'sealprint my' '' "$COMP_WORDBREAKS" 9 '' | sealprint __complete bash
+//   my\ data.tar
+//   my.tar
+//   :0
+//
+// Every candidate is the whole new text of the word, in the form the parser reads back as the one
+// name meant (completion_candidates.h); one that ends in "/" is a folder, with no space after it.
+
+inline constexpr std::string_view kRequestWord = "__complete";
+inline constexpr std::string_view kRequestNoDescWord = "__completeNoDesc";
+
 bool isReservedWord(std::string_view word);
 
-// Runs the reserved command `word`; `rest` holds the arguments after it, in order.
-Outcome runReservedCommand(std::string_view word, const std::vector<std::string> &rest);
-
-// Whether completion takes the word after `before` for an option's value, which it completes with
-// file names alone.
-bool completesOptionValue(std::span<const std::string> before);
+// Runs the reserved command `word`; `rest` holds the arguments after it, in order. A request
+// reads its bytes with `readRequest` (called once, and only once the shell it names is known)
+// and the file names through `files`.
+Outcome runReservedCommand(std::string_view word, const std::vector<std::string> &rest,
+                           const std::function<std::string()> &readRequest,
+                           const FileQueries &files);

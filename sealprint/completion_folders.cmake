@@ -1,6 +1,6 @@
-# Included by CMakeLists.txt: sets the install rule of each completion file in
-# SEALPRINT_COMPLETION_FILES, and SEALPRINT_COMPLETION_FOLDERS and SEALPRINT_HAND_SET_FOLDERS for
-# the install test.
+# Included by CMakeLists.txt after the table of shells is read (shells.cmake): sets the install
+# rule of each shell's completion file, and SEALPRINT_INSTALLED_FILES (SHELL=FILE, absolute) and
+# SEALPRINT_HAND_SET_FOLDERS for the install test.
 
 # Where each shell's file is installed. A relative folder is below the install prefix. Every
 # default lies below the prefix, so that an install as a normal user, under --prefix or DESTDIR,
@@ -19,15 +19,20 @@ function(sealprint_below_prefix folder out)
   endif()
 endfunction()
 
-set(bash_default ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
-set(zsh_default ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)
-set(fish_default ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+set(installing_shells)
+foreach(shell IN LISTS SEALPRINT_SHELLS)
+  if(NOT SEALPRINT_SHELL_${shell}_installed STREQUAL "")
+    list(APPEND installing_shells ${shell})
+    set(${shell}_default ${CMAKE_INSTALL_DATADIR}/${SEALPRINT_SHELL_${shell}_folder})
+  endif()
+endforeach()
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(PkgConfig QUIET)
-  if(PKG_CONFIG_FOUND)
-    pkg_get_variable(bash_folders bash-completion completionsdir)
-    pkg_get_variable(fish_folders fish completionsdir)
-  endif()
+  foreach(shell IN LISTS installing_shells)
+    if(PKG_CONFIG_FOUND AND NOT SEALPRINT_SHELL_${shell}_pkgconfig STREQUAL "")
+      pkg_get_variable(${shell}_folders ${SEALPRINT_SHELL_${shell}_pkgconfig} completionsdir)
+    endif()
+  endforeach()
   # Without its pkg-config file, fish names the vendor folders it reads; its own comes last.
   find_program(SEALPRINT_FISH fish)
   mark_as_advanced(SEALPRINT_FISH)
@@ -38,7 +43,7 @@ if(NOT CMAKE_CROSSCOMPILING)
     string(REPLACE "\n" ";" fish_folders "${fish_folders}")
   endif()
   # The first folder below the prefix, else the usual one set above.
-  foreach(shell IN ITEMS bash fish)
+  foreach(shell IN LISTS installing_shells)
     foreach(folder IN LISTS ${shell}_folders)
       sealprint_below_prefix("${folder}" below)
       if(below)
@@ -65,13 +70,11 @@ if(NOT CMAKE_CROSSCOMPILING)
     endforeach()
   endif()
 endif()
-# The absolute folders, and the shells whose folder was set by hand, for the install test.
-set(SEALPRINT_COMPLETION_FOLDERS)
+# The absolute files, and the shells whose folder was set by hand, for the install test.
+set(SEALPRINT_INSTALLED_FILES)
 set(SEALPRINT_HAND_SET_FOLDERS)
-foreach(entry IN LISTS SEALPRINT_COMPLETION_FILES)
-  string(REPLACE ":" ";" fields "${entry}")
-  list(GET fields 0 shell)
-  list(GET fields 1 name)
+foreach(shell IN LISTS installing_shells)
+  set(name ${SEALPRINT_SHELL_${shell}_installed})
   string(TOUPPER ${shell} variable)
   set(variable SEALPRINT_${variable}_COMPLETION_DIR)
   # A folder left at its default follows a new prefix; one set by hand stays.
@@ -84,7 +87,7 @@ foreach(entry IN LISTS SEALPRINT_COMPLETION_FILES)
   install(FILES ${SEALPRINT_INSTALLED_COMPLETIONS}/${name} DESTINATION ${${variable}})
   set(folder "${${variable}}")
   cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${CMAKE_INSTALL_PREFIX}" NORMALIZE)
-  list(APPEND SEALPRINT_COMPLETION_FOLDERS "${folder}")
+  list(APPEND SEALPRINT_INSTALLED_FILES "${shell}=${folder}/${name}")
   if(NOT "${${variable}}" STREQUAL "${${shell}_default}")
     list(APPEND SEALPRINT_HAND_SET_FOLDERS ${shell})
   endif()

@@ -12,7 +12,7 @@ every bash case too. PowerShell (SEALPRINT_TEST_POWERSHELL, else the copy that s
 installs in tools/powershell, else pwsh on PATH) is asked through TabExpansion2, as its console's
 Tab key asks, and each completed line is run in it.
 
-usage: completion_shell_test.py (SEALPRINT_DIR | --installed BIN_DIR BASH_DIR ZSH_DIR FISH_DIR)
+usage: completion_shell_test.py (SEALPRINT_DIR | --installed BIN_DIR SHELL=FOLDER...)
        [SHELL...]
 """
 
@@ -887,10 +887,11 @@ def long_line_fault(family, command, setup, load, tool_dir, work):
 def main():
     arguments = sys.argv[1:]
     folders = None
-    if arguments[:1] == ["--installed"] and len(arguments) > 4:
+    if arguments[:1] == ["--installed"] and len(arguments) > 1:
         tool_dir = os.path.abspath(arguments[1])
-        folders = dict(zip(("bash", "zsh", "fish"), map(os.path.abspath, arguments[2:5])))
-        arguments = arguments[5:]
+        given = [argument.partition("=") for argument in arguments[2:]]
+        folders = {shell: os.path.abspath(folder) for shell, _, folder in given if folder}
+        arguments = [shell for shell, _, folder in given if not folder]
     elif arguments:
         tool_dir = os.path.abspath(arguments.pop(0))
     else:

@@ -1,19 +1,20 @@
 #include "completion.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <ios>
+#include <functional>
+#include <map>
+#include <optional>
 #include <regex>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
+#include "file_names.h"
 #include "outcome.h"
 #include "test_support/typed_words.h"
 
@@ -21,57 +22,91 @@ using namespace std::string_literals;
 
 namespace {
 
-// A folder of names that collide, entered for each test, so that completion lists its files.
-class CompletionFolder : public ::testing::Test {
-protected:
-  void SetUp() override {
-    char folderTemplate[] = "/tmp/completion_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
-    folder_ = folderTemplate;
-    previous_ = std::filesystem::current_path();
+// The working folder as the system's listing would give it, kept in memory, with the rules of
+// FileQueries: a prefix match byte for byte, names beginning with "." only for a prefix that
+// does. Names that collide, and names that each shell carries differently.
+class FakeFiles : public FileQueries {
+public:
+  static constexpr std::string_view kWorkingFolder = "/work/here";
+
+  FakeFiles() {
+    std::vector<FileName> here;
     for (const char *name : {"data.tar", "my data.tar", "my.tar", "-dash.tar", "completion",
                              "q\"x.tar", "a,b.tar", "user@host.tar", "x:sub", "C++(notes).txt",
                              "line\nfeed.tar", "it's.tar", ".hidden", "cr\r\nlf.tar", "~tilde"}) {
-      std::ofstream(folder_ / name) << "x\n";
+      here.push_back({name, false});
     }
-    std::filesystem::create_directories(folder_ / "sub" / "deep");
-    std::ofstream(folder_ / "sub" / "inner.tar") << "x\n";
-    // A link to a folder is offered as a folder.
-    std::filesystem::create_directory_symlink("sub", folder_ / "tosub");
-    std::filesystem::current_path(folder_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
+    // A link to a folder is a folder to the listing.
+    here.push_back({"sub", true});
+    here.push_back({"tosub", true});
+    folders[""] = here;
+    folders["./"] = here;
+    folders[std::string(kWorkingFolder) + "/"] = here;
+    folders["sub/"] = {{"deep", true}, {"inner.tar", false}};
+    homes[""] = kWorkingFolder;
   }
 
-private:
-  std::filesystem::path folder_;
-  std::filesystem::path previous_;
+  // Each folder's entries, by the path completion asks for ("" is the working folder).
+  std::map<std::string, std::vector<FileName>> folders;
+  // Each user's home folder; "" is the current user's.
+  std::map<std::string, std::string> homes;
+
+  std::vector<FileName> listFolder(const std::string &folder,
+                                   std::string_view prefix) const override {
+    EXPECT_TRUE(folder.empty() || folder.ends_with('/')) << folder;
+    std::vector<FileName> names;
+    const auto found = folders.find(folder);
+    if (found == folders.end()) {
+      return names;
+    }
+    for (const FileName &entry : found->second) {
+      if (entry.name.starts_with(prefix) &&
+          (!entry.name.starts_with('.') || prefix.starts_with('.'))) {
+        names.push_back(entry);
+      }
+    }
+    return names;
+  }
+
+  std::optional<std::string> homeFolder(const std::string &user) const override {
+    const auto found = homes.find(user);
+    return found == homes.end() ? std::nullopt : std::optional(found->second);
+  }
 };
 
-// A request as the scripts send it: `request` names the shell, `fields` come on standard input,
-// each NUL-terminated.
-Outcome answer(const std::vector<std::string> &fields, const std::string &shell = "zsh",
-               std::string_view requestWord = "__complete") {
-  std::string input;
+// The request's bytes as the scripts send them: each field NUL-terminated.
+std::string requestBytes(const std::vector<std::string> &fields) {
+  std::string bytes;
   for (const std::string &field : fields) {
-    input += field;
-    input += '\0';
+    bytes += field;
+    bytes += '\0';
   }
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("completion_request." + std::to_string(::getpid()));
-  std::ofstream(path, std::ios::binary) << input;
-  EXPECT_NE(std::freopen(path.c_str(), "rb", stdin), nullptr);
-  Outcome outcome = runReservedCommand(requestWord, {shell});
-  std::filesystem::remove(path);
-  return outcome;
+  return bytes;
+}
+
+// A request of `shell` with `fields`, answered from `files`.
+Outcome answer(const std::vector<std::string> &fields, const std::string &shell = "zsh",
+               std::string_view requestWord = "__complete",
+               const FileQueries &files = FakeFiles()) {
+  const std::string bytes = requestBytes(fields);
+  return runReservedCommand(requestWord, {shell}, [&] { return bytes; }, files);
 }
 
 struct RequestCase {
   std::vector<std::string> words;
   std::string expected;
 };
+
+// Every case of `cases` as a zsh request: its answer, and nothing else.
+void expectAnswers(std::span<const RequestCase> cases, const FileQueries &files = FakeFiles()) {
+  for (const RequestCase &testCase : cases) {
+    const Outcome outcome = answer(testCase.words, "zsh", "__complete", files);
+    EXPECT_EQ(outcome.standardOutput, testCase.expected) << "words:" << typedWords(testCase.words);
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_FALSE(outcome.run.has_value());
+  }
+}
 
 const std::string kAllOptions = "--exclude\tExclude paths from checksum calculation\n"
                                 "-e\tExclude paths from checksum calculation\n"
@@ -85,8 +120,11 @@ const std::string kAllPaths = "./-dash.tar\nC++(notes).txt\na,b.tar\n./completio
                               "cr\\r\\nlf.tar\ndata.tar\nit's.tar\nline\\nfeed.tar\nmy data.tar\n"
                               "my.tar\nq\"x.tar\nsub/\ntosub/\nuser@host.tar\nx:sub\n~tilde\n";
 const std::string kEnd = ":0\n";
+const std::string kShellCandidates =
+    "bash\tcompletion script for bash\nzsh\tcompletion script for zsh\n"
+    "fish\tcompletion script for fish\npowershell\tcompletion script for PowerShell\n";
 
-TEST_F(CompletionFolder, WordsFormAnswersTheWholeWord) {
+TEST(WordsForm, OffersTheNamesThatContinueTheWord) {
   const RequestCase cases[] = {
       {{}, kCompletionCandidate + kAllPaths + kEnd},
       {{""}, kCompletionCandidate + kAllPaths + kEnd},
@@ -98,17 +136,33 @@ TEST_F(CompletionFolder, WordsFormAnswersTheWholeWord) {
       {{"./-"}, "./-dash.tar\n" + kEnd},
       {{"."}, ".hidden\n" + kEnd},
       {{"nothing/"}, kEnd},
-      // Pattern characters are no patterns.
+  };
+  expectAnswers(cases);
+}
+
+TEST(WordsForm, TakesPatternCharactersLiterally) {
+  const RequestCase cases[] = {
       {{"C++("}, "C++(notes).txt\n" + kEnd},
       {{"*"}, kEnd},
       {{"[d]"}, kEnd},
-      // A word beginning with "-" is an option, or a file the parser needs "./" for.
+  };
+  expectAnswers(cases);
+}
+
+TEST(WordsForm, OffersOptionsOrFilesThatNeedDotSlash) {
+  const RequestCase cases[] = {
       {{"-"}, kAllOptions + "./-dash.tar\n" + kEnd},
       {{"--so"}, "--sorted\tSort entries before calculating checksum\n" + kEnd},
       {{"-d"}, "./-dash.tar\n" + kEnd},
+      // A boolean's joined value, and an option that does not exist, get nothing.
       {{"--sorted="}, kEnd},
       {{"--exclud=da"}, kEnd},
-      // A list value: the last field, CSV-quoted where the list reader needs it.
+  };
+  expectAnswers(cases);
+}
+
+TEST(WordsForm, QuotesTheLastFieldOfAFileList) {
+  const RequestCase cases[] = {
       {{"-e", "q"}, "\"q\"\"x.tar\"\n" + kEnd},
       {{"-e", "a"}, "\"a,b.tar\"\n" + kEnd},
       {{"-e", "\"a"}, "\"a,b.tar\"\n" + kEnd},
@@ -123,62 +177,89 @@ TEST_F(CompletionFolder, WordsFormAnswersTheWholeWord) {
       // No list value holds "\r\n", and a bare quote ends the reading.
       {{"-e", "cr"}, kEnd},
       {{"-e", "x\"y,da"}, kEnd},
+  };
+  expectAnswers(cases);
+}
+
+TEST(WordsForm, KeepsTheOptionPartOfAJoinedFileList) {
+  const RequestCase cases[] = {
       {{"--exclude=q"}, "--exclude=\"q\"\"x.tar\"\n" + kEnd},
       {{"--exclude=x,da"}, "--exclude=x,data.tar\n" + kEnd},
       {{"-eda"}, "-edata.tar\n" + kEnd},
       {{"-e=da"}, "-e=data.tar\n" + kEnd},
+      // "-h" takes no value, so "da" is more letters of options.
       {{"-hda"}, kEnd},
+  };
+  expectAnswers(cases);
+}
+
+TEST(WordsForm, ReadsTheWordsBeforeAsTheParserDoes) {
+  const RequestCase cases[] = {
       // The value of --exclude, whatever it looks like.
       {{"--exclude", "--exclude=da"}, kEnd},
       {{"-e", "x", "da"}, "data.tar\n" + kEnd},
       // Only one path is taken; options may still follow it.
       {{"data.tar", ""}, kEnd},
       {{"data.tar", "--so"}, "--sorted\tSort entries before calculating checksum\n" + kEnd},
-      // After "--" every word is a path, as the parser reads it.
+      // After "--" every word is a path.
       {{"--", "-d"}, "-dash.tar\n" + kEnd},
       {{"--", "com"}, "completion\n" + kEnd},
       {{"--", "completion", ""}, kEnd},
-      // The completion command offers its shells, never files.
-      {{"completion", ""},
-       "bash\tcompletion script for bash\nzsh\tcompletion script for zsh\n"
-       "fish\tcompletion script for fish\npowershell\tcompletion script for PowerShell\n" +
-           kEnd},
+  };
+  expectAnswers(cases);
+}
+
+TEST(WordsForm, OffersTheCompletionCommandsShellsNeverFiles) {
+  const RequestCase cases[] = {
+      {{"completion", ""}, kShellCandidates + kEnd},
       {{"completion", "s"}, kEnd},
       {{"--sorted", "completion", "--no-descriptions", "f"},
        "fish\tcompletion script for fish\n" + kEnd},
+      {{"completion", "-"},
+       "--help\thelp for completion\n-h\thelp for completion\n"
+       "--no-descriptions\tleave the candidates' descriptions out of the script\n" +
+           kEnd},
       {{"completion", "bash", ""}, kEnd},
   };
-  for (const RequestCase &testCase : cases) {
-    const Outcome outcome = answer(testCase.words);
-    EXPECT_EQ(outcome.standardOutput, testCase.expected) << "words:" << typedWords(testCase.words);
-    EXPECT_EQ(outcome.standardError, "");
-    EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_FALSE(outcome.run.has_value());
-  }
+  expectAnswers(cases);
 }
 
-TEST_F(CompletionFolder, WordsFormKeepsTheTildePrefix) {
-  const std::string home = std::filesystem::current_path().string();
-  ::setenv("HOME", home.c_str(), 1);
-  EXPECT_EQ(answer({"~"}).standardOutput, "~/\n" + kEnd);
-  EXPECT_EQ(answer({"~/my"}).standardOutput, "~/my data.tar\n~/my.tar\n" + kEnd);
-  // The list reader's quotes keep the shell from expanding "~": the home folder is written out.
-  EXPECT_EQ(answer({"-e", "~/a"}).standardOutput, "\"" + home + "/a,b.tar\"\n" + kEnd);
-  // A "~" inside a word is no prefix; nor is "~tilde" a user.
-  EXPECT_EQ(answer({"--exclude=~t"}).standardOutput, "--exclude=~tilde\n" + kEnd);
-  EXPECT_EQ(answer({"~ti"}).standardOutput, kEnd);
-  // A user that no source knows gets nothing, whatever follows the "~".
-  for (const char *unknown : {"~nosuchuser/", "~nosuchuser", "~zq", "~~~", "~nosuchuser/x"}) {
-    EXPECT_EQ(answer({unknown}).standardOutput, kEnd) << unknown;
-  }
+TEST(WordsForm, KeepsTheTildePrefixAsTyped) {
+  FakeFiles files;
+  files.homes["me"] = "/work/here";
+  const std::string home(FakeFiles::kWorkingFolder);
+  const RequestCase cases[] = {
+      {{"~"}, "~/\n" + kEnd},
+      {{"~/my"}, "~/my data.tar\n~/my.tar\n" + kEnd},
+      {{"~me/my"}, "~me/my data.tar\n~me/my.tar\n" + kEnd},
+      // The list reader's quotes keep the shell from expanding "~": the home folder is written out.
+      {{"-e", "~/a"}, "\"" + home + "/a,b.tar\"\n" + kEnd},
+      // A "~" inside a word is no prefix; nor is "~tilde" a user.
+      {{"--exclude=~t"}, "--exclude=~tilde\n" + kEnd},
+      {{"~ti"}, kEnd},
+      // A user that no source knows gets nothing, whatever follows the "~".
+      {{"~nosuchuser/"}, kEnd},
+      {{"~nosuchuser"}, kEnd},
+      {{"~zq"}, kEnd},
+      {{"~~~"}, kEnd},
+      {{"~nosuchuser/x"}, kEnd},
+  };
+  expectAnswers(cases, files);
+}
+
+TEST(WordsForm, ReadsAnEmptyHomeAsTheShellsDo) {
   // HOME set but empty: the shells read "~/x" as "/x".
-  ::setenv("HOME", "", 1);
-  EXPECT_EQ(answer({"~" + home + "/da"}).standardOutput, "~" + home + "/data.tar\n" + kEnd);
-  EXPECT_EQ(answer({"~"}).standardOutput, "~/\n" + kEnd);
-  ::setenv("HOME", home.c_str(), 1);
+  FakeFiles files;
+  files.homes[""] = "";
+  const std::string home(FakeFiles::kWorkingFolder);
+  const RequestCase cases[] = {
+      {{"~" + home + "/da"}, "~" + home + "/data.tar\n" + kEnd},
+      {{"~"}, "~/\n" + kEnd},
+  };
+  expectAnswers(cases, files);
 }
 
-TEST_F(CompletionFolder, NoDescLeavesDescriptionsOut) {
+TEST(WordsForm, NoDescLeavesDescriptionsOut) {
   EXPECT_EQ(answer({"--"}, "zsh", "__completeNoDesc").standardOutput,
             "--exclude\n--help\n--sorted\n" + kEnd);
   EXPECT_EQ(answer({"completion", ""}, "zsh", "__completeNoDesc").standardOutput,
@@ -203,7 +284,7 @@ std::string lineAnswer(const LineCase &testCase, bool withDescriptions = true) {
       .standardOutput;
 }
 
-TEST_F(CompletionFolder, LineFormAnswersWhatReadlineReplaces) {
+TEST(LineForm, AnswersWhatReadlineReplaces) {
   const LineCase cases[] = {
       {"sealprint da", "data.tar\n:0\n"},
       {"sealprint my", "my\\ data.tar\nmy.tar\n:0\n"},
@@ -259,16 +340,19 @@ TEST_F(CompletionFolder, LineFormAnswersWhatReadlineReplaces) {
   }
 }
 
-TEST_F(CompletionFolder, LineFormWritesABangOutsideDoubleQuotes) {
+TEST(LineForm, WritesABangOutsideDoubleQuotes) {
   // History expansion would take a "!" left inside double quotes, a typed one too, when the line
   // runs: the candidate puts each in single quotes.
-  std::ofstream("bang!.tar") << "x\n";
+  FakeFiles files;
+  files.folders[""] = {{"bang!.tar", false}};
   for (const char *line : {"sealprint \"ban", "sealprint \"bang!", "sealprint \"bang!.t"}) {
-    EXPECT_EQ(lineAnswer({line, ""}), "bang\"'!'\".tar\n:0\n") << line;
+    EXPECT_EQ(answer({line, "", kWordBreaks, "9", ""}, "bash", "__complete", files).standardOutput,
+              "bang\"'!'\".tar\n:0\n")
+        << line;
   }
 }
 
-TEST_F(CompletionFolder, LineFormDescribesOnlyWhereBashLists) {
+TEST(LineForm, DescribesOnlyWhereBashLists) {
   EXPECT_EQ(lineAnswer({"sealprint --", "", "63"}),
             "--exclude  (Exclude paths from checksum calculation)\n"
             "--help     (help for sealprint)\n"
@@ -292,7 +376,7 @@ TEST_F(CompletionFolder, LineFormDescribesOnlyWhereBashLists) {
   EXPECT_EQ(lineAnswer({"sealprint --", "", "63"}, false), "--exclude\n--help\n--sorted\n:0\n");
 }
 
-TEST_F(CompletionFolder, LineFormCutsAtTheBytePoint) {
+TEST(LineForm, CutsAtTheBytePoint) {
   // bash 3.2 counts COMP_POINT in bytes: the cursor after "--so", before " data.tar". No space
   // is added there, as readline adds none before text.
   const std::string line = "sealprint \xC3\xA9t\xC3\xA9 --so";
@@ -301,7 +385,7 @@ TEST_F(CompletionFolder, LineFormCutsAtTheBytePoint) {
   EXPECT_EQ(lineAnswer({line, "", "", true, "20"}), "--sorted \n:0\n");
 }
 
-TEST_F(CompletionFolder, TakesRequestsLongerThanAnArgumentMayBe) {
+TEST(Request, TakesFieldsLongerThanAnArgumentMayBe) {
   // Linux's exec takes no string over 128 KiB; standard input has no such bound.
   const std::string longWord(200'000, 'x');
   EXPECT_EQ(lineAnswer({"sealprint -e " + longWord + " da", ""}), "data.tar\n:0\n");
@@ -309,10 +393,11 @@ TEST_F(CompletionFolder, TakesRequestsLongerThanAnArgumentMayBe) {
   EXPECT_EQ(answer({"-e", longWord, "da"}).standardOutput, "data.tar\n" + kEnd);
 }
 
-TEST_F(CompletionFolder, EachShellGetsOnlyWhatItCanCarry) {
-  std::ofstream("bad\xFF.tar") << "x\n";
-  std::ofstream("tab\there.tar") << "x\n";
-  const std::string here = std::filesystem::current_path().string();
+TEST(WordsForm, GivesEachShellOnlyWhatItCanCarry) {
+  FakeFiles files;
+  files.folders[""].push_back({"bad\xFF.tar", false});
+  files.folders[""].push_back({"tab\there.tar", false});
+  const std::string here(FakeFiles::kWorkingFolder);
   struct ShellCase {
     std::string shell;
     std::vector<std::string> fields;
@@ -340,19 +425,52 @@ TEST_F(CompletionFolder, EachShellGetsOnlyWhatItCanCarry) {
        "powershell\tcompletion script for PowerShell\0"s},
   };
   for (const ShellCase &testCase : cases) {
-    EXPECT_EQ(answer(testCase.fields, testCase.shell).standardOutput, testCase.expected)
+    EXPECT_EQ(answer(testCase.fields, testCase.shell, "__complete", files).standardOutput,
+              testCase.expected)
         << testCase.shell << typedWords(testCase.fields);
   }
 }
 
-TEST_F(CompletionFolder, RequestNamesItsShell) {
-  // A stray variable of the old environment form changes nothing.
-  ::setenv("SEALPRINT_COMP_LINE", "sealprint --", 1);
-  EXPECT_EQ(answer({"da"}).standardOutput, "data.tar\n" + kEnd);
-  ::unsetenv("SEALPRINT_COMP_LINE");
+// An environment variable set for one test and put back as it was after it.
+class ScopedVariable {
+public:
+  ScopedVariable(const char *name, const char *value) : name_(name) {
+    if (const char *previous = std::getenv(name)) {
+      previous_ = previous;
+    }
+    ::setenv(name, value, 1);
+  }
+  ~ScopedVariable() {
+    if (previous_) {
+      ::setenv(name_, previous_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedVariable(const ScopedVariable &) = delete;
+  ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+  const char *name_;
+  std::optional<std::string> previous_;
+};
+
+TEST(Request, NamesItsShell) {
+  {
+    // A stray variable of the old environment form changes nothing.
+    const ScopedVariable stray("SEALPRINT_COMP_LINE", "sealprint --");
+    EXPECT_EQ(answer({"da"}).standardOutput, "data.tar\n" + kEnd);
+  }
   const std::vector<std::string> others[] = {{}, {"words"}, {"tcsh"}, {"zsh", "da"}, {""}};
   for (const std::vector<std::string> &rest : others) {
-    const Outcome outcome = runReservedCommand("__complete", rest);
+    // Nothing is read for a request that names no shell.
+    const Outcome outcome = runReservedCommand(
+        "__complete", rest,
+        [] {
+          ADD_FAILURE() << "the request was read";
+          return std::string();
+        },
+        FakeFiles());
     EXPECT_EQ(outcome.exitStatus, 1) << typedWords(rest);
     EXPECT_EQ(outcome.standardOutput, "");
     EXPECT_EQ(outcome.standardError,
@@ -365,6 +483,17 @@ struct ScriptCase {
   std::string firstLine;
   std::string registration;
 };
+
+// The completion command through the reserved-word dispatch: it reads no request.
+Outcome completionRun(const std::vector<std::string> &rest) {
+  return runReservedCommand(
+      "completion", rest,
+      [] {
+        ADD_FAILURE() << "the completion command read a request";
+        return std::string();
+      },
+      FakeFiles());
+}
 
 TEST(CompletionCommand, WritesEachShellsScript) {
   const ScriptCase cases[] = {
@@ -381,7 +510,7 @@ TEST(CompletionCommand, WritesEachShellsScript) {
         // Accepted before the shell word as well as after it.
         rest.insert(testCase.shell == "zsh" ? rest.begin() : rest.end(), "--no-descriptions");
       }
-      const Outcome outcome = runReservedCommand("completion", rest);
+      const Outcome outcome = completionRun(rest);
       const std::string &script = outcome.standardOutput;
       SCOPED_TRACE(testCase.shell + (descriptions ? "" : " --no-descriptions"));
       EXPECT_EQ(outcome.exitStatus, 0);
@@ -399,7 +528,7 @@ TEST(CompletionCommand, WritesEachShellsScript) {
 }
 
 TEST(CompletionCommand, OtherwiseWritesItsHelp) {
-  const std::string help = runReservedCommand("completion", {}).standardOutput;
+  const std::string help = completionRun({}).standardOutput;
   EXPECT_EQ(help.rfind("Write the completion script of sealprint", 0), 0u);
   for (const char *mention : {"bash", "zsh", "fish", "powershell", "--no-descriptions",
                               "source <(sealprint completion bash)", "compinit",
@@ -410,7 +539,7 @@ TEST(CompletionCommand, OtherwiseWritesItsHelp) {
       {"tcsh"},        {"--help"}, {"-h"},  {"bash", "-h"}, {"--no-descriptions"},
       {"bash", "zsh"}, {""},       {"Bash"}};
   for (const std::vector<std::string> &rest : others) {
-    const Outcome outcome = runReservedCommand("completion", rest);
+    const Outcome outcome = completionRun(rest);
     EXPECT_EQ(outcome.standardOutput, help) << rest.front();
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(outcome.standardError, "");
@@ -425,6 +554,13 @@ TEST(ReservedWords, AreExactlyTheThree) {
        {"help", "./completion", "Completion", "completions", "__completeNoDes", "", "--", "-h"}) {
     EXPECT_FALSE(isReservedWord(word)) << word;
   }
+}
+
+// The system's listing is the shell test's, in real folders; its precondition stops the program
+// before any folder is read.
+TEST(SystemFileQueriesDeathTest, ListsOnlyAFolderThatEndsInASlash) {
+  EXPECT_DEATH(SystemFileQueries().listFolder("sub", ""), "");
+  EXPECT_DEATH(SystemFileQueries().listFolder("/tmp", "x"), "");
 }
 
 } // namespace

@@ -5,18 +5,35 @@
 #include <string_view>
 #include <vector>
 
-// The file names that completion offers, read from the file system.
+// The file names that completion offers, read through one small interface, so that completion's
+// tests can stand in for the file system and the user database.
 
 struct FileName {
   std::string name;
   bool folder = false; // a folder, or a link to one
 };
 
-// The entries of `folder` ("" for the working folder) whose names begin with `prefix`, byte for
-// byte: no character is special. "." and ".." are left out, and so are the other names that
-// begin with "." unless `prefix` does. Unsorted; empty when the folder cannot be read.
-std::vector<FileName> listFolder(const std::string &folder, std::string_view prefix);
+class FileQueries {
+public:
+  virtual ~FileQueries() = default;
 
-// The home folder of `user`, or of the current user when `user` is empty (HOME when it is set,
-// even to nothing, as the shells take it); empty when unknown.
-std::optional<std::string> homeFolder(const std::string &user);
+  // The entries of `folder` ("" for the working folder) whose names begin with `prefix`, byte
+  // for byte: no character is special. "." and ".." are left out, and so are the other names
+  // that begin with "." unless `prefix` does. Unsorted; empty when the folder cannot be read.
+  // Precondition: `folder` is empty or ends in "/", as each entry's path is `folder` + its name
+  // (checked: the program aborts otherwise).
+  virtual std::vector<FileName> listFolder(const std::string &folder,
+                                           std::string_view prefix) const = 0;
+
+  // The home folder of `user`, or of the current user when `user` is empty (HOME when it is set,
+  // even to nothing, as the shells take it); empty when unknown.
+  virtual std::optional<std::string> homeFolder(const std::string &user) const = 0;
+};
+
+// The system's folders, HOME and user database.
+class SystemFileQueries final : public FileQueries {
+public:
+  std::vector<FileName> listFolder(const std::string &folder,
+                                   std::string_view prefix) const override;
+  std::optional<std::string> homeFolder(const std::string &user) const override;
+};

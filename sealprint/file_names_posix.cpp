@@ -26,7 +26,11 @@ bool isFolder(const std::string &path) {
 
 } // namespace
 
-std::vector<FileName> listFolder(const std::string &folder, std::string_view prefix) {
+std::vector<FileName> SystemFileQueries::listFolder(const std::string &folder,
+                                                    std::string_view prefix) const {
+  if (!folder.empty() && !folder.ends_with('/')) {
+    std::abort();
+  }
   std::vector<FileName> names;
   const std::unique_ptr<DIR, FolderCloser> entries(
       ::opendir(folder.empty() ? "." : folder.c_str()));
@@ -42,14 +46,14 @@ std::vector<FileName> listFolder(const std::string &folder, std::string_view pre
     FileName found{std::string(name), entry->d_type == DT_DIR};
     // A link may lead to a folder, and some file systems do not say what an entry is.
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-      found.folder = isFolder((folder.empty() ? std::string() : folder) + found.name);
+      found.folder = isFolder(folder + found.name);
     }
     names.push_back(std::move(found));
   }
   return names;
 }
 
-std::optional<std::string> homeFolder(const std::string &user) {
+std::optional<std::string> SystemFileQueries::homeFolder(const std::string &user) const {
   // A HOME that is set is the shells' answer even when empty: "~/x" is "/x" to them then.
   if (user.empty()) {
     if (const char *home = std::getenv("HOME"); home != nullptr) {

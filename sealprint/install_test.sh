@@ -2,13 +2,15 @@
 # Installs the build below a temporary root (DESTDIR), checks the installed files, checks that
 # each shell reads its completion folder by default, that an install below a prefix of one's own
 # writes nothing outside it, and completes in real shells from the installed scripts.
-# usage: install_test.sh BUILD_DIR SOURCE_DIR PREFIX BASH_DIR ZSH_DIR FISH_DIR "HAND_SET_SHELLS"
-# (the folders absolute, as the build installs them; HAND_SET_SHELLS those whose folder was
-# set by hand, which are installed there but need not be read by default)
+# usage: install_test.sh BUILD_DIR SOURCE_DIR PREFIX "HAND_SET_SHELLS" SHELL=FILE...
+# (each shell's completion file absolute, as the build installs it; HAND_SET_SHELLS those whose
+# folder was set by hand, which are installed there but need not be read by default)
 set -euo pipefail
-usage="usage: install_test.sh BUILD_DIR SOURCE_DIR PREFIX BASH_DIR ZSH_DIR FISH_DIR HAND_SET_SHELLS"
-(($# == 7)) || { echo "$usage" >&2; exit 2; }
-build=$1 source_dir=$2 prefix=$3 hand_set=" $7 "
+usage="usage: install_test.sh BUILD_DIR SOURCE_DIR PREFIX HAND_SET_SHELLS SHELL=FILE..."
+(($# >= 5)) || { echo "$usage" >&2; exit 2; }
+build=$1 source_dir=$2 prefix=$3 hand_set=" $4 "
+# shell=installed file
+files=("${@:5}")
 root=$(mktemp -d "${TMPDIR:-/tmp}/sealprint-install.XXXXXX")
 trap 'rm -rf "$root"' EXIT
 
@@ -18,10 +20,8 @@ status=0
 fail() { echo "FAIL $*"; status=1; }
 program=$root$prefix/bin/sealprint
 [[ -x $program ]] || fail "$prefix/bin/sealprint missing"
-# shell : installed file
-files=(bash:"$4/sealprint" zsh:"$5/_sealprint" fish:"$6/sealprint.fish")
 for entry in "${files[@]}"; do
-  shell=${entry%%:*} file=${entry#*:}
+  shell=${entry%%=*} file=${entry#*=}
   if [[ ! -s $root$file ]]; then
     fail "$file missing or empty"
   elif ! cmp -s "$root$file" <("$program" completion "$shell"); then
@@ -46,7 +46,7 @@ else
   fi
   [[ $checked ]] || echo "note: neither groff nor mandoc here to check the man page"
 fi
-((status == 0)) && echo "ok   installed files: the program, the man page and the three completion files"
+((status == 0)) && echo "ok   installed files: the program, the man page and the completion files of ${#files[@]} shells"
 
 # The folders each shell reads, one a line, with a clean home and none of the XDG variables.
 home=$root/home
@@ -72,7 +72,7 @@ read_folders() {
   esac
 }
 for entry in "${files[@]}"; do
-  shell=${entry%%:*} folder=$(dirname "${entry#*:}")
+  shell=${entry%%=*} folder=$(dirname "${entry#*=}")
   if ! folders=$(read_folders "$shell") || [[ -z $folders ]]; then
     echo "note: cannot ask $shell which folders it reads"
   elif grep -qxF -- "$folder" <<<"$folders"; then
@@ -96,8 +96,8 @@ DESTDIR=$root/own cmake --install "$build" --prefix "$own" >/dev/null
 outside=
 while IFS= read -r file; do
   for entry in "${files[@]}"; do
-    shell=${entry%%:*}
-    [[ $hand_set == *" $shell "* && $file == "$root/own${entry#*:}" ]] && continue 2
+    shell=${entry%%=*}
+    [[ $hand_set == *" $shell "* && $file == "$root/own${entry#*=}" ]] && continue 2
   done
   outside+="       ${file#"$root/own"}"$'\n'
 done < <(find "$root/own" ! -type d ! -path "$root/own$own/*")
@@ -110,8 +110,12 @@ fi
 
 # 77 (some shell missing: ctest's SKIP_RETURN_CODE) is passed on unless something failed here.
 shells=0
-python3 "$source_dir/completion_shell_test.py" --installed "$root$prefix/bin" \
-  "$root$4" "$root$5" "$root$6" || shells=$?
+installed=()
+for entry in "${files[@]}"; do
+  installed+=("${entry%%=*}=$root$(dirname "${entry#*=}")")
+done
+python3 "$source_dir/completion_shell_test.py" --installed "$root$prefix/bin" "${installed[@]}" ||
+  shells=$?
 if ((status == 0 && shells == 77)); then exit 77; fi
 ((shells == 0)) || status=1
 exit $status

@@ -10,17 +10,24 @@
 // --help is the parser's own but listed like the rest.
 enum class OptionKind { StringList, Boolean };
 
+// What the value stands for, and so what completion offers for it: file names for a file list
+// (each field of the list), nothing for any other value.
+enum class ValueKind { Other, FileList };
+
 struct OptionDefinition {
   std::string_view longName;
   char shorthand; // '\0' when the option has none
   OptionKind kind;
+  ValueKind value;
   std::string_view help;
 };
 
 inline constexpr OptionDefinition kOptions[] = {
-    {"exclude", 'e', OptionKind::StringList, "Exclude paths from checksum calculation"},
-    {"help", 'h', OptionKind::Boolean, "help for sealprint"},
-    {"sorted", '\0', OptionKind::Boolean, "Sort entries before calculating checksum"},
+    {"exclude", 'e', OptionKind::StringList, ValueKind::FileList,
+     "Exclude paths from checksum calculation"},
+    {"help", 'h', OptionKind::Boolean, ValueKind::Other, "help for sealprint"},
+    {"sorted", '\0', OptionKind::Boolean, ValueKind::Other,
+     "Sort entries before calculating checksum"},
 };
 
 // Usage lists the table as it stands, and a lookup takes the first match, so a second row of a
@@ -40,6 +47,14 @@ consteval bool sortedByNameWithoutRepeats(std::span<const OptionDefinition> opti
 }
 static_assert(sortedByNameWithoutRepeats(kOptions),
               "kOptions: sorted by long name, each long name and each letter once");
+
+// Only a list's fields are file names that completion can quote for the list reader.
+consteval bool fileListsAreLists(std::span<const OptionDefinition> options) {
+  return std::ranges::none_of(options, [](const OptionDefinition &option) {
+    return option.value == ValueKind::FileList && option.kind != OptionKind::StringList;
+  });
+}
+static_assert(fileListsAreLists(kOptions), "kOptions: a file list is a StringList option");
 
 // An option that the code names by its long name, found while the code compiles: a misspelt
 // name ("sortd") stops the build instead of reaching past the table at run time.

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <expected>
 #include <string>
@@ -19,6 +21,7 @@
 #include "arguments.h"
 #include "completion.h"
 #include "file_digest.h"
+#include "file_names.h"
 #include "outcome.h"
 
 namespace {
@@ -39,6 +42,16 @@ void writeAll(int descriptor, std::string_view text) {
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+// A completion request's bytes: all of standard input, however long.
+std::string readStandardInput() {
+  std::string input;
+  char buffer[1 << 16];
+  for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0;) {
+    input.append(buffer, got);
+  }
+  return input;
 }
 
 // Whatever the parent left ignored or blocked, a write to a closed pipe ends the process.
@@ -103,7 +116,8 @@ int main(int argc, char **argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Outcome outcome = parseCommandLine(args);
   if (outcome.reserved) {
-    outcome = runReservedCommand(outcome.reserved->word, outcome.reserved->rest);
+    outcome = runReservedCommand(outcome.reserved->word, outcome.reserved->rest, readStandardInput,
+                                 SystemFileQueries{});
   }
   writeAll(kStandardOutput, outcome.standardOutput);
   writeAll(kStandardError, outcome.standardError);

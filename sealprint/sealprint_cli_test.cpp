@@ -11,7 +11,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "completion.h"
+#include "completion_command.h"
 #include "expected_texts.h"
 #include "outcome.h"
 #include "program_run.h"
@@ -133,6 +133,42 @@ TEST_F(SealprintProgram, AnswersEachCommandLineOnTheRightStream) {
   }
 }
 
+TEST_F(SealprintProgram, CompletionListsTheSystemsFolders) {
+  // completion_test answers from a stand-in; here the system's own listing and home folders.
+  const fs::path listing = scratch / "listing";
+  fs::create_directories(listing / "folder");
+  writeFile(listing / "folder" / "inner.tar", "");
+  writeFile(listing / "plain.tar", "");
+  writeFile(listing / ".hidden", "");
+  fs::create_directory_symlink("folder", listing / "tofolder");
+  fs::create_symlink("no-such-target", listing / "dangling");
+  const std::string program = SEALPRINT_PROGRAM;
+  const std::string home = listing.string();
+  struct ListingCase {
+    std::string request; // sh: what the script pipes into the program
+    std::string expected;
+  };
+  const ListingCase cases[] = {
+      // A link to a folder is a folder; one to nothing is a name.
+      {"printf '%s\\0' '' | " + program + " __complete zsh",
+       "completion\twrite a shell-completion "
+       "script\ndangling\nfolder/\nplain.tar\ntofolder/\n:0\n"},
+      // Names beginning with "." only for a word that does; never "." and "..".
+      {"printf '%s\\0' . | " + program + " __complete zsh", ".hidden\n:0\n"},
+      {"printf '%s\\0' tofolder/ | " + program + " __complete zsh", "tofolder/inner.tar\n:0\n"},
+      {"printf '%s\\0' '~/p' | HOME='" + home + "' " + program + " __complete zsh",
+       "~/plain.tar\n:0\n"},
+      // HOME set but empty: the shells read "~/x" as "/x".
+      {"printf '%s\\0' '~" + home + "/p' | HOME= " + program + " __complete zsh",
+       "~" + home + "/plain.tar\n:0\n"},
+  };
+  for (const ListingCase &testCase : cases) {
+    const ProgramRun result = runProgram("/bin/sh", {"-c", testCase.request}, listing, scratch);
+    EXPECT_EQ(result.exitStatus, 0) << testCase.request;
+    EXPECT_EQ(result.standardOutput, testCase.expected) << testCase.request;
+  }
+}
+
 TEST_F(SealprintProgram, CompletionOfAnyTildeWordEndsNormally) {
   // The built program, as users get it: its user lookup goes through the system's own sources.
   struct TildeCase {
@@ -171,7 +207,7 @@ TEST_F(SealprintProgram, CompletionOfAnyTildeWordEndsNormally) {
 }
 
 TEST_F(SealprintProgram, CompletionAloneWritesItsHelpAndDigestsNothing) {
-  const Outcome expected = runReservedCommand("completion", {});
+  const Outcome expected = completionCommand({});
   const ProgramRun result = run({"completion"});
   EXPECT_NE(result.standardOutput, "");
   EXPECT_EQ(result.standardOutput, expected.standardOutput);

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "completion.h"
+#include "file_names.h"
 #include "fuzz_require.h"
 #include "outcome.h"
 #include "test_support/fuzz_words.h"
@@ -31,17 +31,15 @@ bool isParserErrorOutput(std::string_view text) {
          text.substr(line.size() + usage.size()) == line;
 }
 
-// A completion request reads its fields from standard input: an empty one here, so that no input
-// ever waits for a terminal.
-[[maybe_unused]] const bool kNoRequestInput = std::freopen("/dev/null", "rb", stdin) != nullptr;
-
 // A reserved command's own output is its own business; its answer keeps to the shared rules.
 void checkReservedCommand(const std::vector<std::string> &args, const ReservedCommand &reserved) {
   // The word and then its rest end the arguments.
   require(isReservedWord(reserved.word) && reserved.rest.size() < args.size());
   const auto word = std::prev(args.end(), static_cast<std::ptrdiff_t>(reserved.rest.size() + 1));
   require(*word == reserved.word && std::equal(std::next(word), args.end(), reserved.rest.begin()));
-  const Outcome outcome = runReservedCommand(reserved.word, reserved.rest);
+  // An empty request, read from no terminal; the names are the working folder's.
+  const Outcome outcome = runReservedCommand(
+      reserved.word, reserved.rest, [] { return std::string(); }, SystemFileQueries{});
   require(!outcome.run && !outcome.reserved);
   if (outcome.exitStatus == 0) {
     require(outcome.standardError.empty());

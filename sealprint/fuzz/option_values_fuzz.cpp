@@ -11,7 +11,7 @@
 
 #include "argument_scanner.h"
 #include "arguments_internal.h"
-#include "completion.h"
+#include "completion_candidates_internal.h"
 #include "fuzz_require.h"
 #include "test_support/fuzz_words.h"
 

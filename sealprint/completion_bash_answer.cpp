@@ -1,0 +1,115 @@
+#include "completion_bash_answer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "completion_candidates.h"
+#include "file_names.h"
+#include "outcome.h"
+#include "shell_words.h"
+
+LineRequest lineRequestFrom(std::span<const std::string> fields) {
+  auto field = [&](std::size_t index) {
+    return index < fields.size() ? fields[index] : std::string();
+  };
+  LineRequest request{field(0), field(2), field(3), field(4) == "1"};
+  const std::string point = field(1);
+  if (!point.empty() && point.find_first_not_of("0123456789") == std::string::npos &&
+      point.size() < 10) {
+    const std::size_t cursor = std::stoul(point);
+    request.cursorAtEnd = cursor >= request.line.size();
+    request.line.resize(std::min(request.line.size(), cursor));
+  }
+  return request;
+}
+
+namespace {
+
+// The ":N" answer's bit: no space after the one candidate (a folder).
+constexpr unsigned kNoSpace = 1;
+
+std::size_t commonPrefixSize(const std::vector<std::string> &texts) {
+  std::size_t size = texts.empty() ? 0 : texts.front().size();
+  for (const std::string &text : texts) {
+    size = std::min(size, text.size());
+    while (text.compare(0, size, texts.front(), 0, size) != 0) {
+      --size;
+    }
+  }
+  return size;
+}
+
+// bash lists several candidates for these COMP_TYPEs and inserts no more than their common
+// prefix; for Tab (9), menu completion (37) and insert-completions (42) it inserts them.
+bool bashIsListing(std::string_view completionType) {
+  return completionType == "63" || completionType == "33" || completionType == "64";
+}
+
+} // namespace
+
+Outcome lineRequest(const LineRequest &request, bool withDescriptions, const FileQueries &files) {
+  Outcome outcome;
+  const std::optional<BashLine> line = readBashLine(request.line, request.wordBreaks);
+  if (!line || !line->currentReadable) {
+    outcome.standardOutput = ":0\n";
+    return outcome;
+  }
+  const std::vector<Candidate> candidates =
+      line->redirectionTarget
+          ? pathCandidates(line->current, line->tildePrefix, files)
+          : candidatesFor(line->arguments, line->current, line->tildePrefix, files);
+  const std::string_view typed = std::string_view(request.line).substr(line->replacedStart);
+  std::vector<std::string> texts;
+  std::vector<const Candidate *> sources;
+  for (const Candidate &candidate : candidates) {
+    // What was typed stays where it may; where the candidate cannot continue it, the replaced part
+    // is written anew.
+    if (line->typedTextStays && candidate.word.starts_with(line->current)) {
+      texts.push_back(std::string(typed) +
+                      quoteForBash(std::string_view(candidate.word).substr(line->current.size()),
+                                   line->stateAtEnd));
+    } else if (candidate.word.starts_with(line->keptValue)) {
+      texts.push_back(quoteForBash(std::string_view(candidate.word).substr(line->keptValue.size()),
+                                   line->stateAtReplaced));
+    } else {
+      continue;
+    }
+    sources.push_back(&candidate);
+  }
+  unsigned directive = 0;
+  if (texts.size() == 1) {
+    if (sources.front()->folder) {
+      directive = request.fixedNoSpace ? 0 : kNoSpace;
+    } else if (request.fixedNoSpace && request.cursorAtEnd &&
+               line->stateAtEnd == QuoteState::None) {
+      texts.front() += ' '; // readline adds none; in quotes it adds the closing quote
+    }
+  } else if (withDescriptions && bashIsListing(request.completionType)) {
+    std::size_t width = 0;
+    for (const std::string &text : texts) {
+      width = std::max(width, text.size());
+    }
+    std::vector<std::string> described = texts;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (!sources[i]->description.empty()) {
+        described[i] += std::string(width - texts[i].size(), ' ') + "  (" +
+                        std::string(sources[i]->description) + ")";
+      }
+    }
+    // What readline inserts must stay the same.
+    if (commonPrefixSize(described) == commonPrefixSize(texts)) {
+      texts = std::move(described);
+    }
+  }
+  for (const std::string &text : texts) {
+    outcome.standardOutput += text + '\n';
+  }
+  outcome.standardOutput += ':' + std::to_string(directive) + '\n';
+  return outcome;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "file_names.h"
+#include "outcome.h"
+
+// The answer to bash, which cannot be trusted to split words. The request's fields are the command
+// line (COMP_LINE, up to the cursor unless the next field gives the cursor in bytes, as bash 3.2's
+// COMP_POINT counts), that cursor or nothing, COMP_WORDBREAKS, COMP_TYPE, and "1" when the
+// completion is registered with -o nospace for good (no compopt). The program splits and unquotes
+// the line as bash does, finds the text readline replaces, and prints the COMPREPLY entries
+// quoted for bash, one a line, then ":N": bit 1 asks for `compopt -o nospace`. Descriptions are
+// added only when bash lists (COMP_TYPE "?", "!" or "@") several candidates, never where readline
+// could insert them.
+
+struct LineRequest {
+  std::string line;
+  std::string wordBreaks;
+  std::string completionType;
+  bool fixedNoSpace = false;
+  bool cursorAtEnd = true; // false when text follows, where readline adds no space
+};
+
+// The fields in their order: line, cursor, word breaks, type, fixed no-space; missing ones empty.
+LineRequest lineRequestFrom(std::span<const std::string> fields);
+
+Outcome lineRequest(const LineRequest &request, bool withDescriptions, const FileQueries &files);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "file_names.h"
+
+// What completion offers for the word under the cursor, found as the parser would read the
+// words: every candidate is the whole new text of the word, in the form the parser reads back as
+// the one thing meant ("./" before a name it would take as an option or a reserved word, a list
+// value's field CSV-quoted, the option part of "--exclude=..." kept).
+
+struct Candidate {
+  std::string word;
+  std::string_view description;
+  bool folder = false; // ends in "/", and no space belongs after it
+};
+
+// The candidates for `current`, the word under the cursor up to the cursor, after the arguments
+// `before`. `tildeAllowed`: a leading "~" or "~user" of `current` is the shell's, which expands
+// it; the candidates keep it as typed.
+std::vector<Candidate> candidatesFor(std::span<const std::string> before, std::string_view current,
+                                     bool tildeAllowed, const FileQueries &files);
+
+// The names that continue `typed`, a path as it will reach the program, each as the whole path,
+// sorted; `tildeAllowed` as above.
+std::vector<Candidate> pathCandidates(std::string_view typed, bool tildeAllowed,
+                                      const FileQueries &files);
