@@ -68,9 +68,9 @@ Outcome lineRequest(const LineRequest &request, bool withDescriptions, const Fil
   std::vector<std::string> texts;
   std::vector<const Candidate *> sources;
   for (const Candidate &candidate : candidates) {
-    // What was typed stays; where the candidate cannot continue it, the replaced part is
-    // written anew.
-    if (candidate.word.starts_with(line->current)) {
+    // What was typed stays where it may; where the candidate cannot continue it, the replaced part
+    // is written anew.
+    if (line->typedTextStays && candidate.word.starts_with(line->current)) {
       texts.push_back(std::string(typed) +
                       quoteForBash(std::string_view(candidate.word).substr(line->current.size()),
                                    line->stateAtEnd));

@@ -134,8 +134,9 @@ FILES = (
     "user@host.tar", "userhost.tar", "tab\there.tar", "x:sub", "C++(notes).txt", "C+notes.txt",
     "x1.tar", ":colon.tar", "one/only.tar",
     'q"x.tar', "a,b.tar", "$HOME.tar", "reserved/__complete", "reserved/completion",
+    "tilde/~tilde.tar",
 )
-FOLDERS = ("sub", "zsh", "reserved", "one", "bad")
+FOLDERS = ("sub", "zsh", "reserved", "one", "bad", "tilde")
 # A name that is not valid UTF-8 ("bad\xff.tar"), alone in the folder "bad".
 BAD_UTF8 = os.path.join("bad", os.fsdecode(b"bad\xff.tar"))
 # Below the home folder: "~/" and the name.
@@ -361,6 +362,13 @@ CASES = [
     Case("sealprint nothing", {"bash": "sealprint nothing"}, setup="set -u", undo="set +u"),
     # Completion does the same in the middle of a longer command line.
     Case("echo x; sealprint my\\ ", {"bash": "echo x; sealprint my\\ data.tar"}),
+    # A quoted or escaped "~" is a name's first character, not the home folder; the word keeps
+    # the quoting it was typed in.
+    Case("sealprint \\~", "sealprint \\~tilde.tar", Digest("~tilde.tar"), folder="tilde"),
+    Case("sealprint '~t", "sealprint '~tilde.tar'", Digest("~tilde.tar"), folder="tilde"),
+    Case('sealprint "~', 'sealprint "~tilde.tar"', Digest("~tilde.tar"), folder="tilde"),
+    Case("sealprint `~", {"powershell": "sealprint '~tilde.tar'"}, Digest("~tilde.tar"),
+         folder="tilde"),
     # A name with a line feed below the home folder.
     Case("sealprint ~/lin", None, Digest("~/line\nhome.tar")),
     # An empty word, in each place where one is completed.

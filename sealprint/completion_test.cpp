@@ -340,6 +340,18 @@ TEST(LineForm, AnswersWhatReadlineReplaces) {
   }
 }
 
+TEST(LineForm, WritesABangOutsideDoubleQuotes) {
+  // History expansion would take a "!" left inside double quotes, a typed one too, when the line
+  // runs: the candidate puts each in single quotes.
+  FakeFiles files;
+  files.folders[""] = {{"bang!.tar", false}};
+  for (const char *line : {"sealprint \"ban", "sealprint \"bang!", "sealprint \"bang!.t"}) {
+    EXPECT_EQ(answer({line, "", kWordBreaks, "9", ""}, "bash", "__complete", files).standardOutput,
+              "bang\"'!'\".tar\n:0\n")
+        << line;
+  }
+}
+
 TEST(LineForm, DescribesOnlyWhereBashLists) {
   EXPECT_EQ(lineAnswer({"sealprint --", "", "63"}),
             "--exclude  (Exclude paths from checksum calculation)\n"

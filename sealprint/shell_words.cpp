@@ -294,6 +294,7 @@ private:
   std::vector<std::string> arguments_;
   bool commandSeen_ = false;
   bool redirection_ = false;
+  bool typedTextStays_ = true;
   // What the word meant where readline's replaced text starts.
   bool snapshotTaken_ = false;
   std::size_t snapshotGeneration_ = 0;
@@ -382,15 +383,15 @@ bool LineReader::readUnquoted() {
       return false; // the cursor is in a comment
     }
     i_ = end;
+  } else if (c == '\\' && next == '\n') {
+    i_ += 2; // a line continuation, gone before bash splits the line: it starts no word
   } else if (c == '\\') {
     start(i_);
     quoting();
     if (next == '\0') {
       return false;
     }
-    if (next != '\n') {
-      append(next);
-    }
+    append(next);
     i_ += 2;
   } else if (c == '\'' || c == '"' || (c == '$' && (next == '\'' || next == '"'))) {
     start(i_);
@@ -480,7 +481,10 @@ std::optional<BashLine> LineReader::read() {
         word_.value += line_.substr(i_, end - i_);
         i_ = end;
       } else {
-        word_.readable = word_.readable && c != '$' && c != '!';
+        // A "!" in the replaced text is written anew by the candidate, outside the quotes.
+        const bool bangReplaced = c == '!' && i_ >= replacedStart_;
+        typedTextStays_ = typedTextStays_ && !bangReplaced;
+        word_.readable = word_.readable && c != '$' && (c != '!' || bangReplaced);
         append(c);
         ++i_;
       }
@@ -503,6 +507,7 @@ std::optional<BashLine> LineReader::read() {
   result.redirectionTarget = redirection_;
   result.tildePrefix = word_.tilde && !word_.quotedInTilde;
   result.replacedStart = replacedStart_;
+  result.typedTextStays = typedTextStays_;
   result.keptValue = snapshotValue_;
   result.stateAtReplaced = snapshotState_;
   result.stateAtEnd = state_;

@@ -25,6 +25,9 @@ struct BashLine {
   bool tildePrefix = false;
   // readline replaces the text from `replacedStart` to the end of the line.
   std::size_t replacedStart = 0;
+  // The replaced text may stay as typed before the rest of a candidate; not where it holds a "!"
+  // in double quotes, which history expansion would take when the line runs.
+  bool typedTextStays = true;
   // What the word's text before `replacedStart` means, and the quoting there.
   std::string keptValue;
   QuoteState stateAtReplaced = QuoteState::None;

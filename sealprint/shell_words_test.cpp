@@ -40,6 +40,8 @@ TEST(BashLine, ReadsWordsAsBashDoes) {
       {"sp > out a 2>>err <in b", {"a"}, "b", 22, "", None},
       {"x | y; A=1 sp a &>f ", {"a"}, "", 20, "", None},
       {"sp a\\\nb c", {"ab"}, "c", 8, "", None},
+      // A line continuation is gone before bash splits the line: no word of its own.
+      {"sp \\\n a \\\n\\\nb", {"a"}, "b", 8, "", None},
       {"sp \"\" ", {""}, "", 6, "", None},
   };
   for (const ReadCase &testCase : cases) {
@@ -80,15 +82,27 @@ TEST(BashLine, MarksWhatOnlyAnExpansionWouldTell) {
   }
   // The cursor inside an expansion, a comment or the command name; an unfinished escape; and
   // readline's open quote where bash has none.
-  for (const char *line : {"sp $(echo a", "sp `a", "sp ${a", "sp #a", "sp", "A=1 s", "sp a\\",
-                           "sp $'a\\'b", "sp $'\\x4"}) {
+  for (const char *line : {"sp $(echo a", "sp `a", "sp ${a", "sp #a", "sp \\\n#a", "sp", "A=1 s",
+                           "sp a\\", "sp $'a\\'b", "sp $'\\x4"}) {
     EXPECT_FALSE(readBashLine(line, kWordBreaks).has_value()) << line;
   }
+}
+
+// History expansion would take a "!" in double quotes when the line runs. In readline's
+// replaced text the candidate writes it anew, so the word is read; before that text it stays.
+TEST(BashLine, ReadsABangInTheReplacedDoubleQuotedText) {
+  const std::optional<BashLine> read = readBashLine("sp \"bang!.txt", kWordBreaks);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_TRUE(read->currentReadable);
+  EXPECT_EQ(read->current, "bang!.txt");
+  EXPECT_FALSE(readBashLine("sp \"a!\"b:c", kWordBreaks)->currentReadable);
 }
 
 TEST(BashLine, TakesOnlyAnUnquotedTildeAsAPrefix) {
   EXPECT_TRUE(readBashLine("sp ~/a", kWordBreaks)->tildePrefix);
   EXPECT_TRUE(readBashLine("sp ~root/a", kWordBreaks)->tildePrefix);
+  EXPECT_TRUE(readBashLine("sp \\\n~/a", kWordBreaks)->tildePrefix);
+  EXPECT_TRUE(readBashLine("sp \\\n~root/a", kWordBreaks)->tildePrefix);
   EXPECT_FALSE(readBashLine("sp \\~/a", kWordBreaks)->tildePrefix);
   EXPECT_FALSE(readBashLine("sp '~'/a", kWordBreaks)->tildePrefix);
   EXPECT_FALSE(readBashLine("sp ~\"x\"/a", kWordBreaks)->tildePrefix);

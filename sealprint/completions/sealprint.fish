@@ -48,8 +48,20 @@ end
 function __sealprint_candidates
     set -l words (__sealprint_words | string split0)
     or return
-    # On standard input, each NUL-terminated: words of any length reach the program.
-    printf '%s\0' $PWD $words | sealprint @REQUEST@ fish 2>/dev/null
+    # A leading "~" that fish leaves alone, quoted or escaped, is a name's first character, which
+    # the program reads so only after "./".
+    if not string match -q -- '~*' "$words[-1]"; or string match -q -- '~*' (commandline -ct)
+        # On standard input, each NUL-terminated: words of any length reach the program.
+        printf '%s\0' $PWD $words | sealprint @REQUEST@ fish 2>/dev/null
+        return
+    end
+    set words[-1] "./$words[-1]"
+    set -l found (printf '%s\0' $PWD $words | sealprint @REQUEST@ fish 2>/dev/null | string split0)
+    # The "./" taken off again, so that fish continues the word as typed: escaped, each candidate
+    # is one line however many line feeds it holds, and eval reads it back as the one word.
+    set -l escaped (string escape --no-quoted -- $found | string replace -r -- '^\./' '')
+    set -q escaped[1]
+    and eval printf "'%s\0'" $escaped
 end
 
 # Only this script completes sealprint: fish loads a completion file for it on the first Tab (the

@@ -30,11 +30,15 @@ Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
         $bare = $false
     }
     # PowerShell expands only a bare leading "~" (alone or before "/") in what it passes, so
-    # that one is asked for as the home folder; any other leading "~" is a name to it.
-    if ($bare -and $current -match '^~(/|$)') {
+    # that one is asked for as the home folder: as typed, for "`~" is bare too. Any other leading
+    # "~" is a name to it, which the program reads so only after "./"; that is taken off the
+    # candidates again, which are quoted whole.
+    $literalTilde = $false
+    if ($bare -and $current -match '^~(/|$)' -and $under.Extent.Text.StartsWith('~')) {
         $current = $HOME + $current.Substring(1)
     } elseif ($current.StartsWith('~')) {
         $current = './' + $current
+        $literalTilde = $true
     }
 
     # A candidate as PowerShell reads it back as that one text: bare where no character means
@@ -85,6 +89,7 @@ Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
         }
         # The program escapes backslash, tab, line feed and carriage return, and no other text.
         if ($name.Contains('\')) { $name = [regex]::Unescape($name) }
+        if ($literalTilde -and $name.StartsWith('./')) { $name = $name.Substring(2) }
         if (-not $description) { $description = $name }
         $text = if ($bare.IsMatch($name)) { $name } else { "'" + $singleQuote.Replace($name, '$0$0') + "'" }
         [System.Management.Automation.CompletionResult]::new($text, $name, 'ParameterValue', $description)
