@@ -18,8 +18,11 @@ _sealprint()
     output=$(printf '%s\0' "$line" "$point" "$COMP_WORDBREAKS" "${COMP_TYPE-}" \
         "$_sealprint_fixed_nospace" | sealprint @REQUEST@ bash 2>/dev/null) || return 0
     # No entry holds a line feed. Split at line feeds with pattern matching off, and the user's
-    # setting put back: read -a takes bash 3.2 seconds on 100,000 entries.
-    local IFS=$'\n' noglob=
+    # setting put back: read -a takes bash 3.2 seconds on 100,000 entries. A line feed byte is
+    # never part of a longer character, so splitting byte by byte in the C locale gives the same
+    # entries, without decoding every character (half of bash 3.2's time on 100,000 entries);
+    # bash sets the user's locale again when the function returns.
+    local IFS=$'\n' noglob= LC_ALL=C
     [[ $- == *f* ]] && noglob=1
     set -f
     COMPREPLY=($output)
