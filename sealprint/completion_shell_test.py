@@ -876,6 +876,26 @@ def long_line_fault(family, command, setup, load, tool_dir, work):
     return None
 
 
+def locale_fault(command, setup, load, tool_dir, work):
+    """The bash script takes in the program's answer in the C locale: the user's locale must be
+    back once completion is done, exported LC_ALL or none. None when it is."""
+    script = ("_sealprint; x=$'\\xc3\\xa9'; printf '%s %s\\n' \"${#x}\" \"$(locale | grep CTYPE)\"")
+    folder = os.path.join(work, "locale")
+    os.makedirs(folder, exist_ok=True)
+    open(os.path.join(folder, "data.tar"), "w").close()
+    expected = f'1 LC_CTYPE="{UTF8_LOCALE}"'
+    for user_setting in ("unset LC_ALL", f"export LC_ALL={UTF8_LOCALE}"):
+        line = (f"{setup}; {load}; {user_setting}; COMP_LINE='sealprint da';"
+                " COMP_POINT=${#COMP_LINE}; COMP_TYPE=9; " + script)
+        result = subprocess.run([*command, "-c", line], cwd=folder,
+                                env=environment(tool_dir, work), stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        if result.stdout.strip() != expected:
+            return (f"after completion with {user_setting}: {result.stdout.strip()!r},"
+                    f" not {expected!r}")
+    return None
+
+
 def main():
     arguments = sys.argv[1:]
     folders = None
@@ -923,6 +943,11 @@ def main():
                         work)
                     if fault:
                         failures.append(f"{shell.name}: {fault}")
+                    if shell.family.startswith("bash") and not folders:
+                        fault = locale_fault(shell.command.split(), shell.setup, shell.load,
+                                             tool_dir, work)
+                        if fault:
+                            failures.append(f"{shell.name}: {fault}")
                     break
                 except (AssertionError, RuntimeError) as error:
                     if attempt == 2:

@@ -21,8 +21,9 @@ _sealprint()
     # setting put back: read -a takes bash 3.2 seconds on 100,000 entries. A line feed byte is
     # never part of a longer character, so splitting byte by byte in the C locale gives the same
     # entries, without decoding every character (half of bash 3.2's time on 100,000 entries);
-    # bash sets the user's locale again when the function returns.
-    local IFS=$'\n' noglob= LC_ALL=C
+    # bash sets the user's locale again when the function returns (a read-only LC_ALL stays).
+    local IFS=$'\n' noglob=
+    local LC_ALL=C 2>/dev/null
     [[ $- == *f* ]] && noglob=1
     set -f
     COMPREPLY=($output)
