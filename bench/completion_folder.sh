@@ -2,7 +2,8 @@
 # One completion of "sealprint file0" in a folder of 200,000 files (100,000 of them match), in
 # each shell, against the same shell's own file completion of the same word.
 #
-#   bench/completion_folder.sh [RUNS]        default RUNS: 5 pairs per shell
+#   bench/completion_folder.sh [RUNS [SHELL...]]   default RUNS: 5 pairs per shell; SHELLs (fish,
+#                                                  powershell, bash, bash3.2, zsh): all of them
 #
 # Pairs per shell, run in turn (sealprint's, the shell's own, sealprint's, ...), medians and the
 # median of the pairs' ratios:
@@ -26,6 +27,9 @@ program=${SEALPRINT:-$here/build/native/sealprint/sealprint}
 bash32=${BASH32:-$here/build/bash-3.2/bash}
 pwsh=${PWSH:-$here/tools/powershell/pwsh}
 runs=${1:-5}
+shift $(($# > 0 ? 1 : 0))
+shells=" ${*:-fish powershell bash bash3.2 zsh} "
+wanted() { [[ $shells == *" $1 "* ]]; }
 [[ -x $program ]] || { echo "no program at $program: build the native preset first" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -57,8 +61,10 @@ echo "sealprint completion powershell | Out-String | Invoke-Expression; ${pwsh_t
     >"$work/ours.ps1"
 echo "${pwsh_tab//WORD/sha256sum}" >"$work/own.ps1"
 
-pair fish "fish --no-config" "$work/ours.fish" "$work/own.fish"
-if [[ -x $pwsh ]]; then
+! wanted fish || pair fish "fish --no-config" "$work/ours.fish" "$work/own.fish"
+if ! wanted powershell; then
+    :
+elif [[ -x $pwsh ]]; then
     pair PowerShell "$pwsh -NoProfile -File" "$work/ours.ps1" "$work/own.ps1"
 else
     echo "PowerShell: none at $pwsh (scripts/test.sh installs it)"
@@ -101,10 +107,12 @@ tab_pair() {
 
 # One Tab lists, so that the question comes at once, as it does in zsh.
 lists="bind 'set show-all-if-ambiguous on'"
-tab_pair bash "bash --norc --noprofile" "$lists; source <(sealprint completion bash)"
-if [[ -x $bash32 ]]; then
+! wanted bash || tab_pair bash "bash --norc --noprofile" "$lists; source <(sealprint completion bash)"
+if ! wanted bash3.2; then
+    :
+elif [[ -x $bash32 ]]; then
     tab_pair "bash 3.2" "$bash32 --norc --noprofile" "$lists; eval \"\$(sealprint completion bash)\""
 else
     echo "bash 3.2: none at $bash32 (scripts/test.sh builds it)"
 fi
-tab_pair zsh "zsh -f" 'autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)'
+! wanted zsh || tab_pair zsh "zsh -f" 'autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)'

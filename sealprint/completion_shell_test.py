@@ -884,6 +884,36 @@ def long_line_fault(family, command, setup, load, tool_dir, work):
     return None
 
 
+# The user's locale setting before completion, and what the shell and its programs see after.
+LOCALE_CASES = [
+    ("unset LC_ALL", f'1 LC_CTYPE="{UTF8_LOCALE}"'),
+    (f"export LC_ALL={UTF8_LOCALE}", f'1 LC_CTYPE="{UTF8_LOCALE}"'),
+    # One that is not installed: bash warns once when it is set and keeps the locale it had; the
+    # completion leaves the shell in the C locale, as a shell started with that setting begins,
+    # and no second warning may reach the screen.
+    ("export LC_ALL=xx_YY.UTF-8 2>/dev/null", '2 LC_CTYPE="xx_YY.UTF-8"'),
+]
+
+
+def locale_fault(command, setup, load, tool_dir, work):
+    """The bash script takes in the program's answer in the C locale: the user's locale must be
+    back once completion is done, silently. None when it is."""
+    folder = os.path.join(work, "locale")
+    os.makedirs(folder, exist_ok=True)
+    open(os.path.join(folder, "data.tar"), "w").close()
+    for user_setting, expected in LOCALE_CASES:
+        line = (f"{setup}; {load}; {user_setting}; COMP_LINE='sealprint da';"
+                " COMP_POINT=${#COMP_LINE}; COMP_TYPE=9; _sealprint; x=$'\\xc3\\xa9';"
+                " printf '%s\\n' \"${#COMPREPLY[@]} ${#x} $(locale 2>/dev/null | grep CTYPE)\"")
+        result = subprocess.run([*command, "-c", line], cwd=folder,
+                                env=environment(tool_dir, work), stdin=subprocess.DEVNULL,
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        got = (result.stdout + result.stderr).strip()
+        if got != f"1 {expected}":
+            return f"after completion with {user_setting}: {got!r}, not {'1 ' + expected!r}"
+    return None
+
+
 def main():
     arguments = sys.argv[1:]
     folders = None
@@ -932,6 +962,11 @@ def main():
                         work)
                     if fault:
                         failures.append(f"{shell.name}: {fault}")
+                    if shell.family.startswith("bash") and not folders:
+                        fault = locale_fault(shell.command.split(), shell.setup, shell.load,
+                                             tool_dir, work)
+                        if fault:
+                            failures.append(f"{shell.name}: {fault}")
                     break
                 except (AssertionError, RuntimeError) as error:
                     if attempt == 2:

@@ -17,13 +17,9 @@ _sealprint()
     # On standard input, each field NUL-terminated: a line of any length reaches the program.
     output=$(printf '%s\0' "$line" "$point" "$COMP_WORDBREAKS" "${COMP_TYPE-}" \
         "$_sealprint_fixed_nospace" | sealprint @REQUEST@ bash 2>/dev/null) || return 0
-    # No entry holds a line feed. Split at line feeds with pattern matching off, and the user's
-    # setting put back: read -a takes bash 3.2 seconds on 100,000 entries.
-    local IFS=$'\n' noglob=
-    [[ $- == *f* ]] && noglob=1
-    set -f
-    COMPREPLY=($output)
-    [[ -n $noglob ]] || set +f
+    # bash warns on standard error when it cannot set the user's locale again (one that is not
+    # installed), on the user's screen.
+    _sealprint_entries 2>/dev/null
     count=${#COMPREPLY[@]}
     ((count > 0)) || return 0
     directive=${COMPREPLY[count - 1]}
@@ -32,6 +28,21 @@ _sealprint()
         compopt -o nospace 2>/dev/null
     fi
     return 0
+}
+
+# COMPREPLY from the program's answer in the caller's `output`. No entry holds a line feed. Split
+# at line feeds with pattern matching off, and the user's setting put back: read -a takes bash 3.2
+# seconds on 100,000 entries. A line feed byte is never part of a longer character, so splitting
+# byte by byte in the C locale gives the same entries without decoding every character (half of
+# bash 3.2's time on 100,000 entries); bash sets the user's locale again when the function
+# returns (a read-only LC_ALL stays as it is).
+_sealprint_entries()
+{
+    local IFS=$'\n' noglob= LC_ALL=C
+    [[ $- == *f* ]] && noglob=1
+    set -f
+    COMPREPLY=($output)
+    [[ -n $noglob ]] || set +f
 }
 
 # Without compopt (bash 3.2) no space can be taken back, so none is added: the program ends a
