@@ -1,4 +1,4 @@
-#include "shell_words.h"
+#include "bash_line.h"
 
 #include <cstddef>
 #include <optional>
