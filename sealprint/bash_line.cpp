@@ -1,5 +1,7 @@
 #include "bash_line.h"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,53 +69,533 @@ std::size_t skipExpansion(std::string_view line, std::size_t at) {
   return skipNested(line, at + 1, opening, opening == '(' ? ')' : '}');
 }
 
+// Whether readline's quoting, which knows no comments and no patterns, finds quotes or an
+// expansion in `text`, where bash's parser reads none: a line holding such a comment or pattern
+// is not completed, as the two would find different quoted bytes. A backslash pairs with the
+// next byte in both.
+bool holdsQuotes(std::string_view text) {
+  if (text.find_first_of("'\"`") != kNone) {
+    return true;
+  }
+  for (const std::string_view opening : {"$'", "$(", "${", "<(", ">("}) {
+    if (text.contains(opening)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool opensExpansion(std::string_view line, std::size_t at) {
   return line[at] == '`' ||
          (at + 1 < line.size() && (line[at] == '$' || line[at] == '<' || line[at] == '>') &&
           (line[at + 1] == '(' || (line[at] == '$' && line[at + 1] == '{')));
 }
 
-// bash's answer, for every byte, to whether readline must take it as quoted: inside quotes or
-// an expansion, or after a backslash.
-std::vector<bool> quotedBytes(std::string_view line) {
-  std::vector<bool> quoted(line.size(), false);
-  std::size_t i = 0;
-  auto markTo = [&](std::size_t end) {
-    for (; i < end && i < line.size(); ++i) {
-      quoted[i] = true;
-    }
-  };
-  while (i < line.size()) {
-    const char c = line[i];
-    if (c == '\\') {
-      if (i + 1 < line.size()) {
-        quoted[i + 1] = true; // the backslash itself is not quoted
-      }
-      i += 2;
-    } else if (c == '\'' || (c == '$' && i + 1 < line.size() && line[i + 1] == '\'')) {
-      // In $'...' a backslash takes the next byte, a quote included.
-      const bool ansi = c == '$';
-      std::size_t end = i + (ansi ? 2 : 1);
-      while (end < line.size() && line[end] != '\'') {
-        end += ansi && line[end] == '\\' ? 2 : 1;
-      }
-      markTo(end + 1);
-    } else if (c == '"') {
-      std::size_t end = i + 1;
-      for (; end < line.size() && line[end] != '"'; ++end) {
-        end += line[end] == '\\' ? 1 : 0;
-      }
-      markTo(end + 1);
-    } else if (opensExpansion(line, i)) {
-      const std::size_t end = skipExpansion(line, i);
-      markTo(end == kNone ? line.size() : end);
-    } else {
-      ++i;
-    }
+int digitValue(char c, int base) {
+  int value = 99;
+  if (c >= '0' && c <= '9') {
+    value = c - '0';
+  } else if (c >= 'a' && c <= 'f') {
+    value = c - 'a' + 10;
+  } else if (c >= 'A' && c <= 'F') {
+    value = c - 'A' + 10;
   }
-  return quoted;
+  return value < base ? value : -1;
 }
 
+// One backslash sequence of $'...' at the start of `at`; returns the bytes it takes, 0 when the
+// line ends inside it or it cannot be completed.
+std::size_t decodeAnsiEscape(std::string_view at, std::string &out) {
+  if (at.size() < 2) {
+    return 0;
+  }
+  static constexpr std::string_view kLetters = "abefnrtvE\\'\"?";
+  static constexpr std::string_view kMeanings = "\a\b\x1B\f\n\r\t\v\x1B\\'\"?";
+  const char letter = at[1];
+  if (const std::size_t known = kLetters.find(letter); known != kNone) {
+    out += kMeanings[known];
+    return 2;
+  }
+  int base = 0;
+  std::size_t first = 1;
+  std::size_t maxDigits = 0;
+  if (digitValue(letter, 8) >= 0) {
+    base = 8, maxDigits = 3;
+  } else if (letter == 'x') {
+    base = 16, first = 2, maxDigits = 2;
+  } else if (letter == 'u' || letter == 'U') {
+    base = 16, first = 2, maxDigits = letter == 'u' ? 4 : 8;
+  } else if (letter == 'c') {
+    // bash's lexer pairs each backslash with the byte after it, so a quote right after `\c` or
+    // `\c\` ends or keeps the quotes where this decoding would not; `\c\\` is decoded
+    // differently by bash 3.2 and 5.2. None of them is completed.
+    const std::string_view after = at.substr(2);
+    if (after.empty() || after.starts_with('\'') || after.starts_with("\\'") ||
+        after.starts_with("\\\\")) {
+      return 0;
+    }
+    out += static_cast<char>(at[2] & 0x1F);
+    return 3;
+  } else {
+    out += at.substr(0, 2);
+    return 2;
+  }
+  std::uint32_t value = 0;
+  std::size_t end = first;
+  while (end < at.size() && end - first < maxDigits && digitValue(at[end], base) >= 0) {
+    value = value * static_cast<std::uint32_t>(base) +
+            static_cast<std::uint32_t>(digitValue(at[end], base));
+    ++end;
+  }
+  if (end == at.size() && end - first < maxDigits) {
+    return 0; // more digits may follow the cursor
+  }
+  if (end == first) {
+    out += at.substr(0, 2);
+    return 2;
+  }
+  if (letter == 'u' || letter == 'U') {
+    appendUtf8(out, value);
+  } else {
+    out += static_cast<char>(value & 0xFF);
+  }
+  return end;
+}
+
+bool isAssignmentPrefix(std::string_view value) {
+  const std::size_t equals = value.find('=');
+  if (equals == kNone || equals == 0 || (value[0] >= '0' && value[0] <= '9')) {
+    return false;
+  }
+  for (std::size_t i = 0; i < equals; ++i) {
+    if (!isNameChar(value[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// How the reader takes a byte outside quotes. A class names the byte's first meaning; the byte
+// after it settles the rest (`$(` against `$'`, `&>` against `&`).
+enum class Unquoted : unsigned char {
+  plain,      // part of the word
+  blank,      // ends the word
+  separator,  // ends the command
+  pipe,       // ends the command, but before `>`
+  angle,      // a redirection, or `<(`/`>(`
+  paren,      // a subshell's bracket, or an extglob pattern inside a word
+  hash,       // a comment at a word's start
+  backslash,  // quotes the next byte
+  quote,      // opens single or double quotes
+  dollar,     // `$(`, `${`, `$'`, `$"`, or a parameter
+  backquote,  // a command substitution
+  pattern,    // a glob or history character: the word needs an expansion
+  tilde,      // a tilde prefix at the start or after an assignment's `=` or `:`
+  braceOpen,  // may begin a brace expansion that a `}` completes
+  braceClose, // completes a brace expansion that a `{` began
+};
+
+constexpr std::array<Unquoted, 256> kUnquoted = [] {
+  std::array<Unquoted, 256> table{};
+  const auto set = [&table](std::string_view bytes, Unquoted meaning) {
+    for (const char byte : bytes) {
+      table[static_cast<unsigned char>(byte)] = meaning;
+    }
+  };
+  set(" \t", Unquoted::blank);
+  set("\n;", Unquoted::separator);
+  set("|&", Unquoted::pipe);
+  set("<>", Unquoted::angle);
+  set("()", Unquoted::paren);
+  set("#", Unquoted::hash);
+  set("\\", Unquoted::backslash);
+  set("'\"", Unquoted::quote);
+  set("$", Unquoted::dollar);
+  set("`", Unquoted::backquote);
+  set("*?[!", Unquoted::pattern);
+  set("~", Unquoted::tilde);
+  set("{", Unquoted::braceOpen);
+  set("}", Unquoted::braceClose);
+  return table;
+}();
+
+// One word as it is being read.
+struct Word {
+  std::string value;
+  bool started = false;
+  bool readable = true;
+  bool tilde = false;         // begins with an unquoted "~"
+  bool quotedInTilde = false; // something quoted before the tilde prefix's end
+  bool slashSeen = false;
+  bool braceOpen = false;
+  std::size_t rawStart = 0;
+};
+
+// Where a step of the reader began in the word it ended in, and what the word meant there: the
+// places where readline's replaced text may start.
+struct StepStart {
+  std::size_t at;
+  std::size_t valueSize;
+  QuoteState state;
+};
+
+// bash's reading of the whole line, once: the words, and for every byte whether readline must
+// take it as quoted (inside quotes or an expansion, or after a backslash).
+struct ReadLine {
+  std::vector<std::string> arguments;
+  Word word;
+  QuoteState state;
+  bool redirectionTarget;
+  std::vector<StepStart> stepsInWord;
+  std::vector<bool> quoted;
+};
+
+class LineReader {
+public:
+  explicit LineReader(std::string_view line) : line_(line), quoted_(line.size(), false) {}
+
+  std::optional<ReadLine> read() &&;
+
+private:
+  void start() {
+    if (!word_.started) {
+      word_.started = true;
+      word_.rawStart = i_;
+    }
+  }
+  void quoting() {
+    if (word_.tilde && !word_.slashSeen) {
+      word_.quotedInTilde = true;
+    }
+  }
+  void append(char c) {
+    word_.value += c;
+    word_.slashSeen = word_.slashSeen || c == '/';
+  }
+  // Takes `size` bytes into the word as they are typed, all of them quoted to readline.
+  void takeQuoted(std::size_t size) {
+    word_.value += line_.substr(i_, size);
+    markQuoted(i_, i_ + size);
+    i_ += size;
+  }
+  void markQuoted(std::size_t from, std::size_t to) {
+    std::fill(quoted_.begin() + static_cast<std::ptrdiff_t>(from),
+              quoted_.begin() + static_cast<std::ptrdiff_t>(to), true);
+  }
+  void newWord() {
+    word_ = Word{};
+    stepsInWord_.clear();
+  }
+  void finishWord();
+  void resetCommand() {
+    finishWord();
+    arguments_.clear();
+    commandSeen_ = false;
+    redirection_ = false;
+  }
+  char next() const { return i_ + 1 < line_.size() ? line_[i_ + 1] : '\0'; }
+  // Each reads the byte at i_ in its quoting; false when the line cannot be completed.
+  bool readUnquoted();
+  bool readSingle();
+  bool readAnsiC();
+  bool readDouble();
+  bool readExpansion();
+  bool readComment();
+  // Passes over text up to `end` that bash's parser takes whole, unquoted but for escapes.
+  bool skipText(std::size_t end);
+  bool readRedirection();
+  void openQuote(std::size_t openingSize, QuoteState state);
+
+  std::string_view line_;
+  std::vector<bool> quoted_;
+  std::size_t i_ = 0;
+  QuoteState state_ = QuoteState::None;
+  Word word_;
+  std::vector<StepStart> stepsInWord_;
+  std::vector<std::string> arguments_;
+  bool commandSeen_ = false;
+  bool redirection_ = false;
+};
+
+void LineReader::finishWord() {
+  if (!word_.started) {
+    return;
+  }
+  if (redirection_) {
+    redirection_ = false;
+  } else if (!commandSeen_) {
+    commandSeen_ = !isAssignmentPrefix(word_.value);
+  } else {
+    arguments_.push_back(word_.value);
+  }
+  newWord();
+}
+
+bool LineReader::readRedirection() {
+  const std::string_view rest = line_.substr(i_);
+  static constexpr std::string_view kOperators[] = {"&>>", "<<<", "<<-", "&>", "<<", "<>",
+                                                    "<&",  ">>",  ">|",  ">&", "<",  ">"};
+  for (const std::string_view op : kOperators) {
+    if (rest.starts_with(op)) {
+      // A file-descriptor number or {name} just before it belongs to the operator. Only a
+      // started word is looked at: a line of operators alone stays linear.
+      const std::string_view typed =
+          word_.started ? line_.substr(word_.rawStart, i_ - word_.rawStart) : std::string_view();
+      const bool number =
+          !typed.empty() && typed.find_first_not_of("0123456789") == std::string_view::npos;
+      const bool named = typed.size() > 2 && typed.front() == '{' && typed.back() == '}';
+      if (number || named) {
+        newWord();
+      } else {
+        finishWord();
+      }
+      redirection_ = true;
+      i_ += op.size();
+      // bash takes `(` after an operator as a syntax error, where readline's quoting sees a
+      // process substitution begin at the operator's last byte.
+      return i_ == line_.size() || line_[i_] != '(';
+    }
+  }
+  return true;
+}
+
+// "$(", "${", "`", "<(" or ">(" at i_, taken whole; false when the cursor is inside it.
+bool LineReader::readExpansion() {
+  start();
+  word_.readable = false;
+  const std::size_t end = skipExpansion(line_, i_);
+  if (end == kNone) {
+    return false;
+  }
+  takeQuoted(end - i_);
+  return true;
+}
+
+bool LineReader::readComment() {
+  const std::size_t end = line_.find('\n', i_);
+  if (end == kNone) {
+    return false; // the cursor is in the comment
+  }
+  return skipText(end);
+}
+
+bool LineReader::skipText(std::size_t end) {
+  if (holdsQuotes(line_.substr(i_, end - i_))) {
+    return false;
+  }
+  for (; i_ < end; ++i_) {
+    if (line_[i_] == '\\') {
+      quoted_[++i_] = true;
+    }
+  }
+  i_ = end;
+  return true;
+}
+
+void LineReader::openQuote(std::size_t openingSize, QuoteState state) {
+  start();
+  quoting();
+  // readline sees the `$` of `$'` as quoted, but not that of `$"`.
+  markQuoted(state == QuoteState::Double ? i_ + openingSize - 1 : i_, i_ + openingSize);
+  state_ = state;
+  i_ += openingSize;
+}
+
+bool LineReader::readUnquoted() {
+  const char c = line_[i_];
+  switch (kUnquoted[static_cast<unsigned char>(c)]) {
+  case Unquoted::blank:
+    finishWord();
+    ++i_;
+    return true;
+  case Unquoted::separator:
+    resetCommand();
+    ++i_;
+    return true;
+  case Unquoted::pipe:
+    if (next() != '>') {
+      resetCommand();
+      ++i_;
+    } else if (c == '&') {
+      return readRedirection();
+    } else {
+      start();
+      append(c);
+      ++i_;
+    }
+    return true;
+  case Unquoted::angle:
+    if (next() == '(') {
+      return readExpansion();
+    }
+    return readRedirection();
+  case Unquoted::paren: {
+    if (!word_.started) {
+      resetCommand();
+      ++i_;
+      return true;
+    }
+    word_.readable = false; // a pattern of extglob, or a syntax error
+    const std::size_t end = skipNested(line_, i_, '(', ')');
+    if (end == kNone) {
+      return false;
+    }
+    word_.value += line_.substr(i_, end - i_);
+    return skipText(end);
+  }
+  case Unquoted::hash:
+    if (!word_.started) {
+      return readComment();
+    }
+    break;
+  case Unquoted::backslash:
+    start();
+    quoting();
+    if (next() == '\0') {
+      return false;
+    }
+    if (next() != '\n') {
+      append(next());
+    }
+    quoted_[i_ + 1] = true;
+    i_ += 2;
+    return true;
+  case Unquoted::quote:
+    openQuote(1, c == '"' ? QuoteState::Double : QuoteState::Single);
+    return true;
+  case Unquoted::dollar:
+    if (next() == '(' || next() == '{') {
+      return readExpansion();
+    }
+    if (next() == '\'' || next() == '"') {
+      openQuote(2, next() == '"' ? QuoteState::Double : QuoteState::AnsiC);
+      return true;
+    }
+    word_.readable = false;
+    break;
+  case Unquoted::backquote:
+    return readExpansion();
+  case Unquoted::pattern:
+    word_.readable = false;
+    break;
+  case Unquoted::tilde:
+    if (!word_.started) {
+      word_.tilde = true;
+    } else if (!word_.value.empty() && contains("=:", word_.value.back()) &&
+               isAssignmentPrefix(word_.value)) {
+      word_.readable = false;
+    }
+    break;
+  case Unquoted::braceOpen:
+    word_.braceOpen = true;
+    break;
+  case Unquoted::braceClose:
+    word_.readable = word_.readable && !word_.braceOpen;
+    break;
+  case Unquoted::plain:
+    break;
+  }
+  start();
+  append(c);
+  ++i_;
+  return true;
+}
+
+bool LineReader::readSingle() {
+  const char c = line_[i_];
+  if (c == '\'') {
+    state_ = QuoteState::None;
+  } else {
+    append(c);
+  }
+  quoted_[i_++] = true;
+  return true;
+}
+
+bool LineReader::readAnsiC() {
+  const char c = line_[i_];
+  if (c == '\'') {
+    state_ = QuoteState::None;
+    quoted_[i_++] = true;
+    return true;
+  }
+  if (c != '\\') {
+    append(c);
+    quoted_[i_++] = true;
+    return true;
+  }
+  std::string decoded;
+  const std::size_t taken = decodeAnsiEscape(line_.substr(i_), decoded);
+  if (taken == 0) {
+    return false;
+  }
+  for (const char byte : decoded) {
+    append(byte);
+  }
+  markQuoted(i_, i_ + taken);
+  i_ += taken;
+  return true;
+}
+
+bool LineReader::readDouble() {
+  const char c = line_[i_];
+  if (c == '"') {
+    state_ = QuoteState::None;
+  } else if (c == '\\' && i_ + 1 == line_.size()) {
+    return false;
+  } else if (c == '\\' && contains("$`\"\\\n", next())) {
+    if (next() != '\n') {
+      append(next());
+    }
+    markQuoted(i_, i_ + 2);
+    i_ += 2;
+    return true;
+  } else if ((c == '$' || c == '`') && opensExpansion(line_, i_)) {
+    // Only "$(", "${" and "`": "<(" is plain text in double quotes. readline's quoting ends the
+    // double quotes at the first `"` inside the expansion, where bash's parser reads on; such a
+    // line is not completed.
+    const std::size_t end = skipExpansion(line_, i_);
+    if (end != kNone && line_.substr(i_, end - i_).contains('"')) {
+      return false;
+    }
+    return readExpansion();
+  } else {
+    word_.readable = word_.readable && c != '$' && c != '!';
+    append(c);
+  }
+  quoted_[i_++] = true;
+  return true;
+}
+
+std::optional<ReadLine> LineReader::read() && {
+  while (i_ < line_.size()) {
+    stepsInWord_.push_back({i_, word_.value.size(), state_});
+    bool readOn = false;
+    switch (state_) {
+    case QuoteState::None:
+      readOn = readUnquoted();
+      break;
+    case QuoteState::Single:
+      readOn = readSingle();
+      break;
+    case QuoteState::AnsiC:
+      readOn = readAnsiC();
+      break;
+    case QuoteState::Double:
+      readOn = readDouble();
+      break;
+    }
+    if (!readOn) {
+      return std::nullopt;
+    }
+  }
+  stepsInWord_.push_back({i_, word_.value.size(), state_});
+  if (!commandSeen_) {
+    return std::nullopt;
+  }
+  return ReadLine{std::move(arguments_), std::move(word_),        state_,
+                  redirection_,          std::move(stepsInWord_), std::move(quoted_)};
+}
 struct ReplacedPart {
   std::size_t start;
   char quote; // the quote readline found open, '\0' when none
@@ -160,355 +642,6 @@ ReplacedPart readlineReplacedPart(std::string_view line, std::string_view wordBr
   return {point, quote};
 }
 
-int digitValue(char c, int base) {
-  int value = 99;
-  if (c >= '0' && c <= '9') {
-    value = c - '0';
-  } else if (c >= 'a' && c <= 'f') {
-    value = c - 'a' + 10;
-  } else if (c >= 'A' && c <= 'F') {
-    value = c - 'A' + 10;
-  }
-  return value < base ? value : -1;
-}
-
-// One backslash sequence of $'...' at the start of `at`; returns the bytes it takes, 0 when the
-// line ends inside it.
-std::size_t decodeAnsiEscape(std::string_view at, std::string &out) {
-  if (at.size() < 2) {
-    return 0;
-  }
-  static constexpr std::string_view kLetters = "abefnrtvE\\'\"?";
-  static constexpr std::string_view kMeanings = "\a\b\x1B\f\n\r\t\v\x1B\\'\"?";
-  const char letter = at[1];
-  if (const std::size_t known = kLetters.find(letter); known != kNone) {
-    out += kMeanings[known];
-    return 2;
-  }
-  int base = 0;
-  std::size_t first = 1;
-  std::size_t maxDigits = 0;
-  if (digitValue(letter, 8) >= 0) {
-    base = 8, maxDigits = 3;
-  } else if (letter == 'x') {
-    base = 16, first = 2, maxDigits = 2;
-  } else if (letter == 'u' || letter == 'U') {
-    base = 16, first = 2, maxDigits = letter == 'u' ? 4 : 8;
-  } else if (letter == 'c') {
-    if (at.size() < 3) {
-      return 0;
-    }
-    out += static_cast<char>(at[2] & 0x1F);
-    return 3;
-  } else {
-    out += at.substr(0, 2);
-    return 2;
-  }
-  std::uint32_t value = 0;
-  std::size_t end = first;
-  while (end < at.size() && end - first < maxDigits && digitValue(at[end], base) >= 0) {
-    value = value * static_cast<std::uint32_t>(base) +
-            static_cast<std::uint32_t>(digitValue(at[end], base));
-    ++end;
-  }
-  if (end == at.size() && end - first < maxDigits) {
-    return 0; // more digits may follow the cursor
-  }
-  if (end == first) {
-    out += at.substr(0, 2);
-    return 2;
-  }
-  if (letter == 'u' || letter == 'U') {
-    appendUtf8(out, value);
-  } else {
-    out += static_cast<char>(value & 0xFF);
-  }
-  return end;
-}
-
-bool isAssignmentPrefix(std::string_view value) {
-  const std::size_t equals = value.find('=');
-  if (equals == kNone || equals == 0 || (value[0] >= '0' && value[0] <= '9')) {
-    return false;
-  }
-  for (std::size_t i = 0; i < equals; ++i) {
-    if (!isNameChar(value[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// One word as it is being read.
-struct Word {
-  std::string value;
-  bool started = false;
-  bool readable = true;
-  bool tilde = false;         // begins with an unquoted "~"
-  bool quotedInTilde = false; // something quoted before the tilde prefix's end
-  bool slashSeen = false;
-  bool braceOpen = false;
-  std::size_t rawStart = 0;
-};
-
-class LineReader {
-public:
-  LineReader(std::string_view line, std::size_t replacedStart)
-      : line_(line), replacedStart_(replacedStart) {}
-
-  std::optional<BashLine> read();
-
-private:
-  void start(std::size_t at) {
-    if (!word_.started) {
-      word_.started = true;
-      word_.rawStart = at;
-    }
-  }
-  void quoting() {
-    if (word_.tilde && !word_.slashSeen) {
-      word_.quotedInTilde = true;
-    }
-  }
-  void append(char c) {
-    word_.value += c;
-    word_.slashSeen = word_.slashSeen || c == '/';
-  }
-  void finishWord();
-  void resetCommand() {
-    finishWord();
-    arguments_.clear();
-    commandSeen_ = false;
-    redirection_ = false;
-  }
-  // Reads the unquoted byte at i_; false when the line cannot be completed.
-  bool readUnquoted();
-  bool readRedirection();
-
-  std::string_view line_;
-  std::size_t replacedStart_;
-  std::size_t i_ = 0;
-  QuoteState state_ = QuoteState::None;
-  Word word_;
-  std::size_t generation_ = 0;
-  std::vector<std::string> arguments_;
-  bool commandSeen_ = false;
-  bool redirection_ = false;
-  // What the word meant where readline's replaced text starts.
-  bool snapshotTaken_ = false;
-  std::size_t snapshotGeneration_ = 0;
-  std::string snapshotValue_;
-  QuoteState snapshotState_ = QuoteState::None;
-};
-
-void LineReader::finishWord() {
-  if (!word_.started) {
-    return;
-  }
-  if (redirection_) {
-    redirection_ = false;
-  } else if (!commandSeen_) {
-    commandSeen_ = !isAssignmentPrefix(word_.value);
-  } else {
-    arguments_.push_back(word_.value);
-  }
-  word_ = Word{};
-  ++generation_;
-}
-
-bool LineReader::readRedirection() {
-  const std::string_view rest = line_.substr(i_);
-  static constexpr std::string_view kOperators[] = {"&>>", "<<<", "<<-", "&>", "<<", "<>",
-                                                    "<&",  ">>",  ">|",  ">&", "<",  ">"};
-  for (const std::string_view op : kOperators) {
-    if (rest.starts_with(op)) {
-      // A file-descriptor number or {name} just before it belongs to the operator. Only a
-      // started word is looked at: a line of operators alone stays linear.
-      const std::string_view typed =
-          word_.started ? line_.substr(word_.rawStart, i_ - word_.rawStart) : std::string_view();
-      const bool number =
-          !typed.empty() && typed.find_first_not_of("0123456789") == std::string_view::npos;
-      const bool named = typed.size() > 2 && typed.front() == '{' && typed.back() == '}';
-      if (number || named) {
-        word_ = Word{};
-        ++generation_;
-      } else {
-        finishWord();
-      }
-      redirection_ = true;
-      i_ += op.size();
-      return true;
-    }
-  }
-  return false;
-}
-
-bool LineReader::readUnquoted() {
-  const char c = line_[i_];
-  const char next = i_ + 1 < line_.size() ? line_[i_ + 1] : '\0';
-  if (c == ' ' || c == '\t') {
-    finishWord();
-    ++i_;
-  } else if (c == '\n' || c == ';' || ((c == '|' || c == '&') && next != '>')) {
-    resetCommand();
-    ++i_;
-  } else if (opensExpansion(line_, i_)) {
-    start(i_);
-    word_.readable = false;
-    const std::size_t end = skipExpansion(line_, i_);
-    if (end == kNone) {
-      return false; // the cursor is inside it
-    }
-    word_.value += line_.substr(i_, end - i_);
-    i_ = end;
-  } else if (c == '<' || c == '>' || c == '&') {
-    readRedirection();
-  } else if (c == '(' || c == ')') {
-    if (!word_.started) {
-      resetCommand();
-      ++i_;
-      return true;
-    }
-    word_.readable = false; // a pattern of extglob, or a syntax error
-    const std::size_t end = skipNested(line_, i_, '(', ')');
-    if (end == kNone) {
-      return false;
-    }
-    word_.value += line_.substr(i_, end - i_);
-    i_ = end;
-  } else if (c == '#' && !word_.started) {
-    const std::size_t end = line_.find('\n', i_);
-    if (end == kNone) {
-      return false; // the cursor is in a comment
-    }
-    i_ = end;
-  } else if (c == '\\') {
-    start(i_);
-    quoting();
-    if (next == '\0') {
-      return false;
-    }
-    if (next != '\n') {
-      append(next);
-    }
-    i_ += 2;
-  } else if (c == '\'' || c == '"' || (c == '$' && (next == '\'' || next == '"'))) {
-    start(i_);
-    quoting();
-    const char quote = c == '$' ? next : c;
-    state_ =
-        quote == '"' ? QuoteState::Double : (c == '$' ? QuoteState::AnsiC : QuoteState::Single);
-    i_ += c == '$' ? 2 : 1;
-  } else {
-    start(i_);
-    if (c == '$' || c == '*' || c == '?' || c == '[' || c == '!' || c == '`' ||
-        (c == '}' && word_.braceOpen) ||
-        (c == '~' && !word_.value.empty() && contains("=:", word_.value.back()) &&
-         isAssignmentPrefix(word_.value))) {
-      word_.readable = false;
-    }
-    if (c == '~' && word_.value.empty() && i_ == word_.rawStart) {
-      word_.tilde = true;
-    }
-    word_.braceOpen = word_.braceOpen || c == '{';
-    append(c);
-    ++i_;
-  }
-  return true;
-}
-
-std::optional<BashLine> LineReader::read() {
-  while (i_ < line_.size()) {
-    if (i_ == replacedStart_) {
-      snapshotTaken_ = true;
-      snapshotGeneration_ = generation_;
-      snapshotValue_ = word_.value;
-      snapshotState_ = state_;
-    }
-    const char c = line_[i_];
-    switch (state_) {
-    case QuoteState::None:
-      if (!readUnquoted()) {
-        return std::nullopt;
-      }
-      break;
-    case QuoteState::Single:
-      if (c == '\'') {
-        state_ = QuoteState::None;
-      } else {
-        append(c);
-      }
-      ++i_;
-      break;
-    case QuoteState::AnsiC:
-      if (c == '\'') {
-        state_ = QuoteState::None;
-        ++i_;
-      } else if (c == '\\') {
-        std::string decoded;
-        const std::size_t taken = decodeAnsiEscape(line_.substr(i_), decoded);
-        if (taken == 0) {
-          return std::nullopt;
-        }
-        for (const char byte : decoded) {
-          append(byte);
-        }
-        i_ += taken;
-      } else {
-        append(c);
-        ++i_;
-      }
-      break;
-    case QuoteState::Double:
-      if (c == '"') {
-        state_ = QuoteState::None;
-        ++i_;
-      } else if (c == '\\' && i_ + 1 < line_.size() && contains("$`\"\\\n", line_[i_ + 1])) {
-        if (line_[i_ + 1] != '\n') {
-          append(line_[i_ + 1]);
-        }
-        i_ += 2;
-      } else if (c == '\\' && i_ + 1 == line_.size()) {
-        return std::nullopt;
-      } else if ((c == '$' || c == '`') && opensExpansion(line_, i_)) {
-        // Only "$(", "${" and "`": "<(" is plain text in double quotes.
-        word_.readable = false;
-        const std::size_t end = skipExpansion(line_, i_);
-        if (end == kNone) {
-          return std::nullopt;
-        }
-        word_.value += line_.substr(i_, end - i_);
-        i_ = end;
-      } else {
-        word_.readable = word_.readable && c != '$' && c != '!';
-        append(c);
-        ++i_;
-      }
-      break;
-    }
-  }
-  if (replacedStart_ == line_.size()) {
-    snapshotTaken_ = true;
-    snapshotGeneration_ = generation_;
-    snapshotValue_ = word_.value;
-    snapshotState_ = state_;
-  }
-  if (!commandSeen_ || !snapshotTaken_ || snapshotGeneration_ != generation_) {
-    return std::nullopt;
-  }
-  BashLine result;
-  result.arguments = std::move(arguments_);
-  result.current = word_.value;
-  result.currentReadable = word_.readable;
-  result.redirectionTarget = redirection_;
-  result.tildePrefix = word_.tilde && !word_.quotedInTilde;
-  result.replacedStart = replacedStart_;
-  result.keptValue = snapshotValue_;
-  result.stateAtReplaced = snapshotState_;
-  result.stateAtEnd = state_;
-  return result;
-}
-
 void appendOctal(std::string &out, unsigned char byte) {
   out += '\\';
   out += static_cast<char>('0' + (byte >> 6));
@@ -519,23 +652,34 @@ void appendOctal(std::string &out, unsigned char byte) {
 } // namespace
 
 std::optional<BashLine> readBashLine(std::string_view line, std::string_view wordBreaks) {
-  const std::vector<bool> quoted = quotedBytes(line);
-  const ReplacedPart replaced = readlineReplacedPart(line, wordBreaks, quoted);
-  std::optional<BashLine> result = LineReader(line, replaced.start).read();
-  if (!result) {
-    return result;
+  std::optional<ReadLine> read = LineReader(line).read();
+  if (!read) {
+    return std::nullopt;
+  }
+  const ReplacedPart replaced = readlineReplacedPart(line, wordBreaks, read->quoted);
+  // readline's text must start where the reader began a step in the word under the cursor.
+  const auto kept = std::ranges::lower_bound(read->stepsInWord, replaced.start, {}, &StepStart::at);
+  if (kept == read->stepsInWord.end() || kept->at != replaced.start) {
+    return std::nullopt;
   }
   // readline closes the quote it found after a single candidate: it must be bash's open one.
   const QuoteState expected = replaced.quote == '"'    ? QuoteState::Double
                               : replaced.quote == '\'' ? QuoteState::Single
                                                        : QuoteState::None;
-  QuoteState actual = result->stateAtEnd;
-  if (actual == QuoteState::AnsiC) {
-    actual = QuoteState::Single;
-  }
+  const QuoteState actual = read->state == QuoteState::AnsiC ? QuoteState::Single : read->state;
   if (actual != expected) {
     return std::nullopt;
   }
+  BashLine result;
+  result.arguments = std::move(read->arguments);
+  result.current = std::move(read->word.value);
+  result.currentReadable = read->word.readable;
+  result.redirectionTarget = read->redirectionTarget;
+  result.tildePrefix = read->word.tilde && !read->word.quotedInTilde;
+  result.replacedStart = replaced.start;
+  result.keptValue = result.current.substr(0, kept->valueSize);
+  result.stateAtReplaced = kept->state;
+  result.stateAtEnd = read->state;
   return result;
 }
 

@@ -41,6 +41,9 @@ TEST(BashLine, ReadsWordsAsBashDoes) {
       {"x | y; A=1 sp a &>f ", {"a"}, "", 20, "", None},
       {"sp a\\\nb c", {"ab"}, "c", 8, "", None},
       {"sp \"\" ", {""}, "", 6, "", None},
+      // A comment and a pattern are passed over; an escape in them still pairs two bytes.
+      {"# costs $5\nsp a", {}, "a", 14, "", None},
+      {"sp a(\\)) c", {"a(\\))"}, "c", 9, "", None},
   };
   for (const ReadCase &testCase : cases) {
     const std::optional<BashLine> line = readBashLine(testCase.line, kWordBreaks);
@@ -82,6 +85,15 @@ TEST(BashLine, MarksWhatOnlyAnExpansionWouldTell) {
   // readline's open quote where bash has none.
   for (const char *line : {"sp $(echo a", "sp `a", "sp ${a", "sp #a", "sp", "A=1 s", "sp a\\",
                            "sp $'a\\'b", "sp $'\\x4"}) {
+    EXPECT_FALSE(readBashLine(line, kWordBreaks).has_value()) << line;
+  }
+}
+
+// readline takes a quote in a comment or a pattern, or after `\c` in $'...', as bash's parser does
+// not: the two would place the replaced text and the words apart, so no answer is given.
+TEST(BashLine, LeavesLinesWhereReadlineAndBashQuoteApart) {
+  for (const char *line :
+       {"# a \"b\"\nsp a", "sp a('b') c", "sp $'\\c\\'x' y", "sp \"${a\"}\" b", "sp a >>(x) b"}) {
     EXPECT_FALSE(readBashLine(line, kWordBreaks).has_value()) << line;
   }
 }
