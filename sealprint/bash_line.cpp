@@ -177,45 +177,45 @@ bool isAssignmentPrefix(std::string_view value) {
 
 // How the reader takes a byte outside quotes. A class names the byte's first meaning; the byte
 // after it settles the rest (`$(` against `$'`, `&>` against `&`).
-enum class Unquoted : unsigned char {
-  plain,      // part of the word
-  blank,      // ends the word
-  separator,  // ends the command
-  pipe,       // ends the command, but before `>`
-  angle,      // a redirection, or `<(`/`>(`
-  paren,      // a subshell's bracket, or an extglob pattern inside a word
-  hash,       // a comment at a word's start
-  backslash,  // quotes the next byte
-  quote,      // opens single or double quotes
-  dollar,     // `$(`, `${`, `$'`, `$"`, or a parameter
-  backquote,  // a command substitution
-  pattern,    // a glob or history character: the word needs an expansion
-  tilde,      // a tilde prefix at the start or after an assignment's `=` or `:`
-  braceOpen,  // may begin a brace expansion that a `}` completes
-  braceClose, // completes a brace expansion that a `{` began
+enum class UnquotedByte : unsigned char {
+  Plain,      // part of the word
+  Blank,      // ends the word
+  Separator,  // ends the command
+  Pipe,       // `|` and `&` end the command, but `&>` redirects and `|>` is text
+  Angle,      // a redirection, or `<(`/`>(`
+  Paren,      // a subshell's bracket, or an extglob pattern inside a word
+  Hash,       // a comment at a word's start
+  Backslash,  // quotes the next byte
+  Quote,      // opens single or double quotes
+  Dollar,     // `$(`, `${`, `$'`, `$"`, or a parameter
+  Backquote,  // a command substitution
+  Pattern,    // a glob or history character: the word needs an expansion
+  Tilde,      // a tilde prefix at a word's start; after an assignment's `=` or `:`, an expansion
+  BraceOpen,  // may begin a brace expansion that a `}` completes
+  BraceClose, // completes a brace expansion that a `{` began
 };
 
-constexpr std::array<Unquoted, 256> kUnquoted = [] {
-  std::array<Unquoted, 256> table{};
-  const auto set = [&table](std::string_view bytes, Unquoted meaning) {
+constexpr std::array<UnquotedByte, 256> kUnquotedBytes = [] {
+  std::array<UnquotedByte, 256> table{};
+  const auto set = [&table](std::string_view bytes, UnquotedByte meaning) {
     for (const char byte : bytes) {
       table[static_cast<unsigned char>(byte)] = meaning;
     }
   };
-  set(" \t", Unquoted::blank);
-  set("\n;", Unquoted::separator);
-  set("|&", Unquoted::pipe);
-  set("<>", Unquoted::angle);
-  set("()", Unquoted::paren);
-  set("#", Unquoted::hash);
-  set("\\", Unquoted::backslash);
-  set("'\"", Unquoted::quote);
-  set("$", Unquoted::dollar);
-  set("`", Unquoted::backquote);
-  set("*?[!", Unquoted::pattern);
-  set("~", Unquoted::tilde);
-  set("{", Unquoted::braceOpen);
-  set("}", Unquoted::braceClose);
+  set(" \t", UnquotedByte::Blank);
+  set("\n;", UnquotedByte::Separator);
+  set("|&", UnquotedByte::Pipe);
+  set("<>", UnquotedByte::Angle);
+  set("()", UnquotedByte::Paren);
+  set("#", UnquotedByte::Hash);
+  set("\\", UnquotedByte::Backslash);
+  set("'\"", UnquotedByte::Quote);
+  set("$", UnquotedByte::Dollar);
+  set("`", UnquotedByte::Backquote);
+  set("*?[!", UnquotedByte::Pattern);
+  set("~", UnquotedByte::Tilde);
+  set("{", UnquotedByte::BraceOpen);
+  set("}", UnquotedByte::BraceClose);
   return table;
 }();
 
@@ -231,8 +231,8 @@ struct Word {
   std::size_t rawStart = 0;
 };
 
-// Where a step of the reader began in the word it ended in, and what the word meant there: the
-// places where readline's replaced text may start.
+// A place in the last word where the reader began a step, and what the word meant before it:
+// readline's replaced text must start at one, else bash and readline cut the word apart.
 struct StepStart {
   std::size_t at;
   std::size_t valueSize;
@@ -241,7 +241,7 @@ struct StepStart {
 
 // bash's reading of the whole line, once: the words, and for every byte whether readline must
 // take it as quoted (inside quotes or an expansion, or after a backslash).
-struct ReadLine {
+struct LineReading {
   std::vector<std::string> arguments;
   Word word;
   QuoteState state;
@@ -254,7 +254,7 @@ class LineReader {
 public:
   explicit LineReader(std::string_view line) : line_(line), quoted_(line.size(), false) {}
 
-  std::optional<ReadLine> read() &&;
+  std::optional<LineReading> read() &&;
 
 private:
   void start() {
@@ -403,16 +403,16 @@ void LineReader::openQuote(std::size_t openingSize, QuoteState state) {
 
 bool LineReader::readUnquoted() {
   const char c = line_[i_];
-  switch (kUnquoted[static_cast<unsigned char>(c)]) {
-  case Unquoted::blank:
+  switch (kUnquotedBytes[static_cast<unsigned char>(c)]) {
+  case UnquotedByte::Blank:
     finishWord();
     ++i_;
     return true;
-  case Unquoted::separator:
+  case UnquotedByte::Separator:
     resetCommand();
     ++i_;
     return true;
-  case Unquoted::pipe:
+  case UnquotedByte::Pipe:
     if (next() != '>') {
       resetCommand();
       ++i_;
@@ -424,12 +424,12 @@ bool LineReader::readUnquoted() {
       ++i_;
     }
     return true;
-  case Unquoted::angle:
+  case UnquotedByte::Angle:
     if (next() == '(') {
       return readExpansion();
     }
     return readRedirection();
-  case Unquoted::paren: {
+  case UnquotedByte::Paren: {
     if (!word_.started) {
       resetCommand();
       ++i_;
@@ -443,12 +443,12 @@ bool LineReader::readUnquoted() {
     word_.value += line_.substr(i_, end - i_);
     return skipText(end);
   }
-  case Unquoted::hash:
+  case UnquotedByte::Hash:
     if (!word_.started) {
       return readComment();
     }
     break;
-  case Unquoted::backslash:
+  case UnquotedByte::Backslash:
     start();
     quoting();
     if (next() == '\0') {
@@ -460,10 +460,10 @@ bool LineReader::readUnquoted() {
     quoted_[i_ + 1] = true;
     i_ += 2;
     return true;
-  case Unquoted::quote:
+  case UnquotedByte::Quote:
     openQuote(1, c == '"' ? QuoteState::Double : QuoteState::Single);
     return true;
-  case Unquoted::dollar:
+  case UnquotedByte::Dollar:
     if (next() == '(' || next() == '{') {
       return readExpansion();
     }
@@ -473,12 +473,12 @@ bool LineReader::readUnquoted() {
     }
     word_.readable = false;
     break;
-  case Unquoted::backquote:
+  case UnquotedByte::Backquote:
     return readExpansion();
-  case Unquoted::pattern:
+  case UnquotedByte::Pattern:
     word_.readable = false;
     break;
-  case Unquoted::tilde:
+  case UnquotedByte::Tilde:
     if (!word_.started) {
       word_.tilde = true;
     } else if (!word_.value.empty() && contains("=:", word_.value.back()) &&
@@ -486,13 +486,13 @@ bool LineReader::readUnquoted() {
       word_.readable = false;
     }
     break;
-  case Unquoted::braceOpen:
+  case UnquotedByte::BraceOpen:
     word_.braceOpen = true;
     break;
-  case Unquoted::braceClose:
+  case UnquotedByte::BraceClose:
     word_.readable = word_.readable && !word_.braceOpen;
     break;
-  case Unquoted::plain:
+  case UnquotedByte::Plain:
     break;
   }
   start();
@@ -567,7 +567,7 @@ bool LineReader::readDouble() {
   return true;
 }
 
-std::optional<ReadLine> LineReader::read() && {
+std::optional<LineReading> LineReader::read() && {
   while (i_ < line_.size()) {
     stepsInWord_.push_back({i_, word_.value.size(), state_});
     bool readOn = false;
@@ -593,8 +593,8 @@ std::optional<ReadLine> LineReader::read() && {
   if (!commandSeen_) {
     return std::nullopt;
   }
-  return ReadLine{std::move(arguments_), std::move(word_),        state_,
-                  redirection_,          std::move(stepsInWord_), std::move(quoted_)};
+  return LineReading{std::move(arguments_), std::move(word_),        state_,
+                     redirection_,          std::move(stepsInWord_), std::move(quoted_)};
 }
 struct ReplacedPart {
   std::size_t start;
@@ -652,7 +652,7 @@ void appendOctal(std::string &out, unsigned char byte) {
 } // namespace
 
 std::optional<BashLine> readBashLine(std::string_view line, std::string_view wordBreaks) {
-  std::optional<ReadLine> read = LineReader(line).read();
+  std::optional<LineReading> read = LineReader(line).read();
   if (!read) {
     return std::nullopt;
   }
