@@ -69,26 +69,34 @@ std::size_t skipExpansion(std::string_view line, std::size_t at) {
   return skipNested(line, at + 1, opening, opening == '(' ? ')' : '}');
 }
 
-// Whether readline's quoting, which knows no comments and no patterns, finds quotes or an
-// expansion in `text`, where bash's parser reads none: a line holding such a comment or pattern
-// is not completed, as the two would find different quoted bytes. A backslash pairs with the
-// next byte in both.
-bool holdsQuotes(std::string_view text) {
-  if (text.find_first_of("'\"`") != kNone) {
-    return true;
-  }
-  for (const std::string_view opening : {"$'", "$(", "${", "<(", ">("}) {
-    if (text.contains(opening)) {
-      return true;
-    }
-  }
-  return false;
-}
-
 bool opensExpansion(std::string_view line, std::size_t at) {
   return line[at] == '`' ||
          (at + 1 < line.size() && (line[at] == '$' || line[at] == '<' || line[at] == '>') &&
           (line[at + 1] == '(' || (line[at] == '$' && line[at + 1] == '{')));
+}
+
+// The end of the quotes or the expansion that readline's quoting sees begin at `at` ("'",
+// "$'", "\"", "$(", "${", "`", "<(", ">("): `at` when none begins there, kNone when it stays
+// open to the end of the line.
+std::size_t quotedRunEnd(std::string_view line, std::size_t at) {
+  const char c = line[at];
+  const bool ansi = c == '$' && at + 1 < line.size() && line[at + 1] == '\'';
+  if (c == '\'' || ansi) {
+    // In $'...' a backslash takes the next byte, a quote included.
+    std::size_t end = at + (ansi ? 2 : 1);
+    while (end < line.size() && line[end] != '\'') {
+      end += ansi && line[end] == '\\' ? 2 : 1;
+    }
+    return end < line.size() ? end + 1 : kNone;
+  }
+  if (c == '"') {
+    std::size_t end = at + 1;
+    for (; end < line.size() && line[end] != '"'; ++end) {
+      end += line[end] == '\\' ? 1 : 0;
+    }
+    return end < line.size() ? end + 1 : kNone;
+  }
+  return opensExpansion(line, at) ? skipExpansion(line, at) : at;
 }
 
 int digitValue(char c, int base) {
@@ -301,7 +309,7 @@ private:
   bool readDouble();
   bool readExpansion();
   bool readComment();
-  // Passes over text up to `end` that bash's parser takes whole, unquoted but for escapes.
+  // Passes over text up to `end` that bash's parser takes whole and unquoted.
   bool skipText(std::size_t end);
   bool readRedirection();
   void openQuote(std::size_t openingSize, QuoteState state);
@@ -380,13 +388,22 @@ bool LineReader::readComment() {
 }
 
 bool LineReader::skipText(std::size_t end) {
-  if (holdsQuotes(line_.substr(i_, end - i_))) {
-    return false;
-  }
-  for (; i_ < end; ++i_) {
+  // readline's quoting reads this text as any other: what it takes as quoted here must close
+  // inside it, or the two readings part ways from here on.
+  while (i_ < end) {
     if (line_[i_] == '\\') {
-      quoted_[++i_] = true;
+      if (i_ + 1 < line_.size()) {
+        quoted_[i_ + 1] = true;
+      }
+      i_ += 2;
+      continue;
     }
+    const std::size_t runEnd = quotedRunEnd(line_, i_);
+    if (runEnd == kNone || runEnd > end) {
+      return false;
+    }
+    markQuoted(i_, runEnd);
+    i_ = std::max(runEnd, i_ + 1);
   }
   i_ = end;
   return true;

@@ -18,10 +18,10 @@
 //   // the "=", so line->keptValue == "--exclude=". A candidate "--exclude=my data" goes back as
 //   // quoteForBash("my data", line->stateAtReplaced), that is "my\\ data".
 //
-// A line is read only where bash and readline agree on its quoting: where they part ways (a
-// comment or an extglob pattern holding quotes, an expansion in double quotes holding one, `\c`
-// before a quote in $'...'), the answer is empty, as it is for a syntax error of the few that
-// decide the words.
+// A line is read only where bash and readline agree on its quoting: where they part ways (quotes
+// that run on past a comment or an extglob pattern, an expansion in double quotes holding a `"`,
+// `\c` before a quote in $'...'), the answer is empty, as it is for a syntax error of the few
+// that decide the words.
 
 enum class QuoteState { None, Single, Double, AnsiC };
 

@@ -41,9 +41,11 @@ TEST(BashLine, ReadsWordsAsBashDoes) {
       {"x | y; A=1 sp a &>f ", {"a"}, "", 20, "", None},
       {"sp a\\\nb c", {"ab"}, "c", 8, "", None},
       {"sp \"\" ", {""}, "", 6, "", None},
-      // A comment and a pattern are passed over; an escape in them still pairs two bytes.
+      // A comment and a pattern are passed over, quotes and escapes that close inside them too.
       {"# costs $5\nsp a", {}, "a", 14, "", None},
+      {"# a \"b\"\nsp a", {}, "a", 11, "", None},
       {"sp a(\\)) c", {"a(\\))"}, "c", 9, "", None},
+      {"sp a('b') c", {"a('b')"}, "c", 10, "", None},
   };
   for (const ReadCase &testCase : cases) {
     const std::optional<BashLine> line = readBashLine(testCase.line, kWordBreaks);
@@ -89,11 +91,12 @@ TEST(BashLine, MarksWhatOnlyAnExpansionWouldTell) {
   }
 }
 
-// readline takes a quote in a comment or a pattern, or after `\c` in $'...', as bash's parser does
-// not: the two would place the replaced text and the words apart, so no answer is given.
+// readline's quoting reads quotes that run on past a comment or a pattern, and the bytes after
+// `\c` in $'...', where bash's parser does not: the two would place the replaced text and the
+// words apart, so no answer is given.
 TEST(BashLine, LeavesLinesWhereReadlineAndBashQuoteApart) {
-  for (const char *line :
-       {"# a \"b\"\nsp a", "sp a('b') c", "sp $'\\c\\'x' y", "sp \"${a\"}\" b", "sp a >>(x) b"}) {
+  for (const char *line : {"# it's\nsp \\' a", "sp a(')') \\' b", "sp $'\\c\\'x' y",
+                           "sp \"${a\"}\" b", "sp a >>(x) b"}) {
     EXPECT_FALSE(readBashLine(line, kWordBreaks).has_value()) << line;
   }
 }
