@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "argument_scanner.h"
+#include "bash_line.h"
 #include "file_names.h"
 #include "list_reader.h"
 #include "options.h"
 #include "outcome.h"
-#include "bash_line.h"
 
 // Request protocol between the scripts and the program. The program knows the grammar and lists
 // the file names itself; every candidate is printed in the form the parser reads back as the one
