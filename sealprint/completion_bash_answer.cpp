@@ -12,7 +12,7 @@
 #include "completion_candidates.h"
 #include "file_names.h"
 #include "outcome.h"
-#include "shell_words.h"
+#include "bash_line.h"
 
 LineRequest lineRequestFrom(std::span<const std::string> fields) {
   auto field = [&](std::size_t index) {

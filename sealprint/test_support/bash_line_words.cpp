@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell_words.h"
+#include "bash_line.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """bash itself as the oracle for sealprint's reading of a bash line.
 
-Random lines from the words of the shell_words fuzzer's vocabulary (quotes of every kind,
+Random lines from the words of the bash_line fuzzer's vocabulary (quotes of every kind,
 escapes, expansions, patterns, tildes, assignments, redirections, separators, non-ASCII and
 invalid UTF-8) are read by the line reader (through the test program bash_line_words) and run
 by each bash, the command replaced by a function that prints its arguments. Wherever the reader
@@ -12,7 +12,7 @@ nothing but it.
 
 bash is the one first on PATH and every bash named in SEALPRINT_TEST_BASH (":"-separated paths).
 
-usage: shell_words_oracle_test.py BASH_LINE_WORDS [--seconds S] [--lines N] [--seed N]
+usage: bash_line_oracle_test.py BASH_LINE_WORDS [--seconds S] [--lines N] [--seed N]
 """
 
 import argparse

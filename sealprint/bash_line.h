@@ -9,6 +9,19 @@
 // bash's reading of a command line up to the cursor, for completion: which words the command
 // gets, what the word under the cursor means, and which part of it readline replaces. Nothing is
 // ever expanded: a word whose meaning needs an expansion is marked unreadable.
+//
+// Example: Tab after `sealprint --exclude=my\ da`, with bash's word breaks.
+//
+//   const std::optional<BashLine> line =
+//       readBashLine("sealprint --exclude=my\\ da", " \t\n\"'@><=;|&(:");
+//   // line->current == "--exclude=my da", and readline replaces from line->replacedStart, after
+//   // the "=", so line->keptValue == "--exclude=". A candidate "--exclude=my data" goes back as
+//   // quoteForBash("my data", line->stateAtReplaced), that is "my\\ data".
+//
+// A line is read only where bash and readline agree on its quoting: where they part ways (quotes
+// that run on past a comment or an extglob pattern, an expansion in double quotes holding a `"`,
+// `\c` before a quote in $'...'), the answer is empty, as it is for a syntax error of the few
+// that decide the words.
 
 enum class QuoteState { None, Single, Double, AnsiC };
 

@@ -2,7 +2,7 @@
 // and any text quoted for any quote state reads back as that text, in that state, and readable.
 // The first byte chooses the state; the rest is the text, and the whole input the line.
 
-#include "shell_words.h"
+#include "bash_line.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "shell_words.h"
+#include "bash_line.h"
 
 #include <cstddef>
 #include <optional>
@@ -43,6 +43,11 @@ TEST(BashLine, ReadsWordsAsBashDoes) {
       // A line continuation is gone before bash splits the line: no word of its own.
       {"sp \\\n a \\\n\\\nb", {"a"}, "b", 8, "", None},
       {"sp \"\" ", {""}, "", 6, "", None},
+      // A comment and a pattern are passed over, quotes and escapes that close inside them too.
+      {"# costs $5\nsp a", {}, "a", 14, "", None},
+      {"# a \"b\"\nsp a", {}, "a", 11, "", None},
+      {"sp a(\\)) c", {"a(\\))"}, "c", 9, "", None},
+      {"sp a('b') c", {"a('b')"}, "c", 10, "", None},
   };
   for (const ReadCase &testCase : cases) {
     const std::optional<BashLine> line = readBashLine(testCase.line, kWordBreaks);
@@ -96,6 +101,16 @@ TEST(BashLine, ReadsABangInTheReplacedDoubleQuotedText) {
   EXPECT_TRUE(read->currentReadable);
   EXPECT_EQ(read->current, "bang!.txt");
   EXPECT_FALSE(readBashLine("sp \"a!\"b:c", kWordBreaks)->currentReadable);
+}
+
+// readline's quoting reads quotes that run on past a comment or a pattern, and the bytes after
+// `\c` in $'...', where bash's parser does not: the two would place the replaced text and the
+// words apart, so no answer is given.
+TEST(BashLine, LeavesLinesWhereReadlineAndBashQuoteApart) {
+  for (const char *line : {"# it's\nsp \\' a", "sp a(')') \\' b", "sp $'\\c\\'x' y",
+                           "sp \"${a\"}\" b", "sp a >>(x) b"}) {
+    EXPECT_FALSE(readBashLine(line, kWordBreaks).has_value()) << line;
+  }
 }
 
 TEST(BashLine, TakesOnlyAnUnquotedTildeAsAPrefix) {
