@@ -20,7 +20,9 @@ _sealprint()
     output=$(printf '%s\0' "$line" "$point" "$COMP_WORDBREAKS" "${COMP_TYPE-}" \
         "$_sealprint_fixed_nospace" "$_sealprint_readline_files" |
         sealprint @REQUEST@ bash 2>/dev/null) || return 0
-    if [[ $output == :2 ]]; then
+    # Only a script that offered readline's file names gets ":2"; bash 3.2 never compares its
+    # 100,000 lines.
+    if [[ -n $_sealprint_readline_files && $output == :2 ]]; then
         COMPREPLY=()
         compopt -o default 2>/dev/null
         return 0
