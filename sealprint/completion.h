@@ -31,6 +31,15 @@
 //
 // Every candidate is the whole new text of the word, in the form the parser reads back as the one
 // name meant (completion_candidates.h); one that ends in "/" is a folder, with no space after it.
+//
+// Where the word is the one file position, typed plainly, and the shell's own file-name
+// completion gives the same names, a bash script that says it can hand the word over (bash 4 and
+// later, with compopt) gets no candidates but ":2", and lets readline complete it: readline reads
+// the folder once, where the program would list it and bash take in every name. Anywhere in doubt
+// the program lists.
+//
+//   printf '%s\0' 'sealprint my' '' "$COMP_WORDBREAKS" 9 '' 1 | sealprint __complete bash
+//   :2
 
 inline constexpr std::string_view kRequestWord = "__complete";
 inline constexpr std::string_view kRequestNoDescWord = "__completeNoDesc";

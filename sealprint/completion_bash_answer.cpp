@@ -1,6 +1,7 @@
 #include "completion_bash_answer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -19,6 +20,7 @@ LineRequest lineRequestFrom(std::span<const std::string> fields) {
     return index < fields.size() ? fields[index] : std::string();
   };
   LineRequest request{field(0), field(2), field(3), field(4) == "1"};
+  request.readlineCompletesFiles = field(5) == "1";
   const std::string point = field(1);
   if (!point.empty() && point.find_first_not_of("0123456789") == std::string::npos &&
       point.size() < 10) {
@@ -31,8 +33,26 @@ LineRequest lineRequestFrom(std::span<const std::string> fields) {
 
 namespace {
 
-// The ":N" answer's bit: no space after the one candidate (a folder).
+// The ":N" answer's bits: no space after the one candidate (a folder); readline's own file
+// names instead of any candidate.
 constexpr unsigned kNoSpace = 1;
+constexpr unsigned kReadlineFiles = 2;
+
+// Where readline's own file-name completion of the word gives what the program would: the word
+// is a plain path position, typed as one readline word with no quote open and nothing quoted,
+// escaped or expanded,
+// and holding no byte whose quoting or encoding the two might write differently. readline then
+// reads the folder once; the program would list it and bash take in every name.
+bool readlineGivesTheSame(const LineRequest &request, const BashLine &line,
+                          std::string_view typed) {
+  const auto plain = [&](unsigned char c) {
+    return (std::isalnum(c) != 0 || std::string_view("._/+-,%").contains(static_cast<char>(c))) &&
+           c < 0x80 && !request.wordBreaks.contains(static_cast<char>(c));
+  };
+  return request.readlineCompletesFiles && !line.redirectionTarget && !line.tildePrefix &&
+         line.stateAtEnd == QuoteState::None && line.keptValue.empty() && typed == line.current &&
+         std::ranges::all_of(typed, plain) && offersOnlyPaths(line.arguments, line.current);
+}
 
 std::size_t commonPrefixSize(const std::vector<std::string> &texts) {
   std::size_t size = texts.empty() ? 0 : texts.front().size();
@@ -60,11 +80,15 @@ Outcome lineRequest(const LineRequest &request, bool withDescriptions, const Fil
     outcome.standardOutput = ":0\n";
     return outcome;
   }
+  const std::string_view typed = std::string_view(request.line).substr(line->replacedStart);
+  if (readlineGivesTheSame(request, *line, typed)) {
+    outcome.standardOutput = ':' + std::to_string(kReadlineFiles) + '\n';
+    return outcome;
+  }
   const std::vector<Candidate> candidates =
       line->redirectionTarget
           ? pathCandidates(line->current, line->tildePrefix, files)
           : candidatesFor(line->arguments, line->current, line->tildePrefix, files);
-  const std::string_view typed = std::string_view(request.line).substr(line->replacedStart);
   std::vector<std::string> texts;
   std::vector<const Candidate *> sources;
   for (const Candidate &candidate : candidates) {

@@ -8,10 +8,12 @@
 
 // The answer to bash, which cannot be trusted to split words. The request's fields are the command
 // line (COMP_LINE, up to the cursor unless the next field gives the cursor in bytes, as bash 3.2's
-// COMP_POINT counts), that cursor or nothing, COMP_WORDBREAKS, COMP_TYPE, and "1" when the
-// completion is registered with -o nospace for good (no compopt). The program splits and unquotes
-// the line as bash does, finds the text readline replaces, and prints the COMPREPLY entries
-// quoted for bash, one a line, then ":N": bit 1 asks for `compopt -o nospace`. Descriptions are
+// COMP_POINT counts), that cursor or nothing, COMP_WORDBREAKS, COMP_TYPE, "1" when the
+// completion is registered with -o nospace for good (no compopt), and "1" when the script can
+// hand the word to readline's own file-name completion (`compopt -o default`). The program splits
+// and unquotes the line as bash does, finds the text readline replaces, and prints the COMPREPLY
+// entries quoted for bash, one a line, then ":N": bit 1 asks for `compopt -o nospace`, bit 2,
+// with no entries, for readline's own file names. Descriptions are
 // added only when bash lists (COMP_TYPE "?", "!" or "@") several candidates, never where readline
 // could insert them.
 
@@ -21,9 +23,11 @@ struct LineRequest {
   std::string completionType;
   bool fixedNoSpace = false;
   bool cursorAtEnd = true; // false when text follows, where readline adds no space
+  bool readlineCompletesFiles = false;
 };
 
-// The fields in their order: line, cursor, word breaks, type, fixed no-space; missing ones empty.
+// The fields in their order: line, cursor, word breaks, type, fixed no-space, readline's files;
+// missing ones empty.
 LineRequest lineRequestFrom(std::span<const std::string> fields);
 
 Outcome lineRequest(const LineRequest &request, bool withDescriptions, const FileQueries &files);

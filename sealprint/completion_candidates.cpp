@@ -270,6 +270,25 @@ std::vector<Candidate> candidatesFor(std::span<const std::string> before, std::s
   return candidates;
 }
 
+bool offersOnlyPaths(std::span<const std::string> before, std::string_view current) {
+  // An empty name, or one beginning with ".", is where the shells' rules for hidden files and for
+  // "." and ".." differ from the listing's.
+  const std::string_view name = current.substr(current.rfind('/') + 1);
+  if (name.empty() || name.starts_with('.') || current.starts_with('-') ||
+      current.starts_with('~')) {
+    return false;
+  }
+  const Position position = locate(before);
+  if (position.valueOf != nullptr || position.inCompletionCommand || position.positionals != 0) {
+    return false;
+  }
+  // A reserved word the prefix could become is offered, and a file of its name gets "./".
+  const std::string_view reserved[] = {kCompletionWord, kRequestWord, kRequestNoDescWord};
+  return position.afterSeparator || std::ranges::none_of(reserved, [&](std::string_view word) {
+           return startsWith(word, current);
+         });
+}
+
 bool completesOptionValue(std::span<const std::string> before) {
   return locate(before).valueOf != nullptr;
 }

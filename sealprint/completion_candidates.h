@@ -28,3 +28,9 @@ std::vector<Candidate> candidatesFor(std::span<const std::string> before, std::s
 // sorted; `tildeAllowed` as above.
 std::vector<Candidate> pathCandidates(std::string_view typed, bool tildeAllowed,
                                       const FileQueries &files);
+
+// Whether the candidates for `current` after `before` are exactly the names of the files that
+// continue it, each as the whole path, with no option, reserved word, "./" or list quoting among
+// them and no hidden-file or tilde rule of the program's own: a shell's own file-name completion
+// would then give the same names.
+bool offersOnlyPaths(std::span<const std::string> before, std::string_view current);

@@ -854,7 +854,8 @@ def check_powershell(pwsh, tool_dir, work):
 # A word longer than exec lets one argument or variable be (128 KiB on Linux) before the cursor.
 LONG_WORD_SIZE = 140_000
 LONG_LINE_SCRIPTS = {
-    "bash": "long=$(printf '%0{size}d' 0); COMP_LINE=\"sealprint -e $long da\";"
+    # An open quote: readline's own file names could not take the word, so the program answers.
+    "bash": "long=$(printf '%0{size}d' 0); COMP_LINE=\"sealprint -e $long \\\"da\";"
             " COMP_POINT=${{#COMP_LINE}}; COMP_TYPE=9;"
             " COMP_WORDBREAKS=${{COMP_WORDBREAKS-$' \\t\\n\"\\'@><=;|&(:'}};"
             " _sealprint; printf '%s\\n' \"${{COMPREPLY[@]}}\"",
@@ -902,7 +903,8 @@ def locale_fault(command, setup, load, tool_dir, work):
     os.makedirs(folder, exist_ok=True)
     open(os.path.join(folder, "data.tar"), "w").close()
     for user_setting, expected in LOCALE_CASES:
-        line = (f"{setup}; {load}; {user_setting}; COMP_LINE='sealprint da';"
+        # An open quote, so that the program answers and the script takes the answer in.
+        line = (f"{setup}; {load}; {user_setting}; COMP_LINE='sealprint \"da';"
                 " COMP_POINT=${#COMP_LINE}; COMP_TYPE=9; _sealprint; x=$'\\xc3\\xa9';"
                 " printf '%s\\n' \"${#COMPREPLY[@]} ${#x} $(locale 2>/dev/null | grep CTYPE)\"")
         result = subprocess.run([*command, "-c", line], cwd=folder,

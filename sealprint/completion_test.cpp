@@ -376,6 +376,69 @@ TEST(LineForm, DescribesOnlyWhereBashLists) {
   EXPECT_EQ(lineAnswer({"sealprint --", "", "63"}, false), "--exclude\n--help\n--sorted\n:0\n");
 }
 
+TEST(LineForm, HandsReadlineOnlyWhatItsOwnFileNamesGiveAlike) {
+  struct HandOverCase {
+    std::string line;
+    bool handsOver;
+  };
+  const HandOverCase cases[] = {
+      // The one file position, as one plain readline word.
+      {"sealprint da", true},
+      {"sealprint sub/in", true},
+      {"sealprint --sorted da", true},
+      {"sealprint -e x da", true},
+      {"sealprint > out da", true},
+      {"echo x; sealprint da", true},
+      // After "--" no option, reserved word or "./" is offered.
+      {"sealprint -- da", true},
+      {"sealprint -- comp", true},
+      // Hidden names, "." and "..": readline's rules are not the listing's.
+      {"sealprint ", false},
+      {"sealprint sub/", false},
+      {"sealprint .hi", false},
+      {"sealprint -- .hi", false},
+      // Options, and names the parser would misread, which get "./".
+      {"sealprint -da", false},
+      {"sealprint -- -da", false},
+      {"sealprint sub/-x", true},
+      // A prefix of a reserved word: the word itself is offered, a file of its name gets "./".
+      {"sealprint c", false},
+      {"sealprint comp", false},
+      {"sealprint __c", false},
+      {"sealprint completion ba", false},
+      // Option values: list fields, quoted for the list reader.
+      {"sealprint -e da", false},
+      {"sealprint --exclude=da", false},
+      {"sealprint -eda", false},
+      // No second file position.
+      {"sealprint data.tar da", false},
+      // Tilde, quotes, escapes, word breaks and bytes readline may write its own way.
+      {"sealprint ~", false},
+      {"sealprint ~/da", false},
+      {"sealprint 'da", false},
+      {"sealprint \"da", false},
+      {"sealprint d\\a", false},
+      {"sealprint my\\ d", false},
+      {"sealprint x:s", false},
+      {"sealprint user@h", false},
+      {"sealprint \xC3\xA9", false},
+      {"sealprint d*", false},
+      {"sealprint $HOME/", false},
+      // A redirection's target: any file, for the shell.
+      {"sealprint > da", false},
+  };
+  for (const HandOverCase &testCase : cases) {
+    const std::string listed = lineAnswer({testCase.line, ""});
+    const std::string answered =
+        answer({testCase.line, "", kWordBreaks, "9", "", "1"}, "bash").standardOutput;
+    // Where the program keeps answering, it answers what it always did.
+    EXPECT_EQ(answered, testCase.handsOver ? ":2\n" : listed) << "line: [" << testCase.line << "]";
+  }
+  // A script that cannot ask readline (bash 3.2, without compopt) gets the names.
+  EXPECT_EQ(answer({"sealprint da", "", kWordBreaks, "9", "1", ""}, "bash").standardOutput,
+            "data.tar \n:0\n");
+}
+
 TEST(LineForm, CutsAtTheBytePoint) {
   // bash 3.2 counts COMP_POINT in bytes: the cursor after "--so", before " data.tar". No space
   // is added there, as readline adds none before text.

@@ -4,7 +4,9 @@
 
 # The program reads the line itself, as bash does: which words are arguments, what is quoted,
 # which part readline replaces. It answers the COMPREPLY entries, already quoted for bash, one a
-# line, then ":N", where bit 1 asks for no space after the one entry (a folder).
+# line, then ":N", where bit 1 asks for no space after the one entry (a folder) and bit 2, with no
+# entry, for readline's own file names: where they are what the program would answer, readline
+# reads the folder once and bash takes in no list of names.
 _sealprint()
 {
     local line=$COMP_LINE point= output directive count
@@ -16,7 +18,15 @@ _sealprint()
     fi
     # On standard input, each field NUL-terminated: a line of any length reaches the program.
     output=$(printf '%s\0' "$line" "$point" "$COMP_WORDBREAKS" "${COMP_TYPE-}" \
-        "$_sealprint_fixed_nospace" | sealprint @REQUEST@ bash 2>/dev/null) || return 0
+        "$_sealprint_fixed_nospace" "$_sealprint_readline_files" |
+        sealprint @REQUEST@ bash 2>/dev/null) || return 0
+    # Only a script that offered readline's file names gets ":2"; bash 3.2 never compares its
+    # 100,000 lines.
+    if [[ -n $_sealprint_readline_files && $output == :2 ]]; then
+        COMPREPLY=()
+        compopt -o default 2>/dev/null
+        return 0
+    fi
     # bash warns on standard error when it cannot set the user's locale again (one that is not
     # installed), on the user's screen.
     _sealprint_entries 2>/dev/null
@@ -46,11 +56,13 @@ _sealprint_entries()
 }
 
 # Without compopt (bash 3.2) no space can be taken back, so none is added: the program ends a
-# finished entry with it.
+# finished entry with it. Nor can readline's file names be asked for one word alone: -o default
+# at registration would also list files wherever the program answers nothing, and -o nospace
+# would leave a finished name without its space.
 if [[ $(type -t compopt) == builtin ]]; then
-    _sealprint_fixed_nospace=
+    _sealprint_fixed_nospace= _sealprint_readline_files=1
     complete -F _sealprint sealprint
 else
-    _sealprint_fixed_nospace=1
+    _sealprint_fixed_nospace=1 _sealprint_readline_files=
     complete -o nospace -F _sealprint sealprint
 fi
