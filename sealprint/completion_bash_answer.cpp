@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "bash_line.h"
 #include "completion_candidates.h"
 #include "file_names.h"
 #include "outcome.h"
-#include "bash_line.h"
 
 LineRequest lineRequestFrom(std::span<const std::string> fields) {
   auto field = [&](std::size_t index) {
