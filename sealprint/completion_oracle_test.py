@@ -495,7 +495,20 @@ class Session:
         return Run([], "(left open)") if output is None else Run(digests(output), output.strip())
 
     def close(self):
+        # The shell writes its history into the fixture's home as it exits, after the server has
+        # gone: the folder may be removed only once the shell has ended.
+        try:
+            shell = int(self.tmux("display-message", "-p", "-t", "t", "#{pane_pid}"))
+        except (RuntimeError, ValueError, subprocess.TimeoutExpired):
+            shell = None
         self.tmux("kill-server")
+        deadline = time.monotonic() + TIMEOUT
+        while shell is not None and time.monotonic() < deadline:
+            try:
+                os.kill(shell, 0)
+            except ProcessLookupError:
+                break
+            time.sleep(0.02)
 
 
 def run_tmux_shell(shell, sealprint_dir, results, notes):
