@@ -416,6 +416,10 @@ class Session:
                     output = self.wait_done(settle_first=True)
                 if output and "READY" in output:
                     break
+                # A prompt's marker that comes late shifts the segments by a line (seen in fish 4
+                # on a loaded machine): the screen still shows whether the script loaded.
+                if self.screen_shows("READY"):
+                    break
                 if attempt == 2:
                     raise RuntimeError(f"the script does not load: {output!r}")
             # The setup's text, which names the markers, off the screen.
@@ -432,6 +436,14 @@ class Session:
         if result.returncode != 0:
             raise RuntimeError(f"tmux {' '.join(args[:2])}: {result.stderr.strip()}")
         return result.stdout
+
+    def screen_shows(self, line):
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            if line in self.capture().splitlines():
+                return True
+            time.sleep(0.05)
+        return False
 
     def type(self, text):
         self.tmux("send-keys", "-t", "t", "-l", text)
