@@ -95,7 +95,9 @@ bash32() {
   [[ -z ${SEALPRINT_TEST_BASH-} ]] || skip "SEALPRINT_TEST_BASH names the shells to test already"
   [[ -f $tool ]] || skip "$tool is not beside the clone: the completion shell test runs without bash 3.2"
   [[ -x build/bash-3.2/bash ]] || echo "building bash 3.2 into build/bash-3.2 (once)"
+  # Its parallel make now and then races on version.h: one more try before going without it.
   sh "$tool" "$PWD/build/bash-3.2" >"$state/bash32" ||
+    { echo "bash 3.2 did not build: trying once more"; sh "$tool" "$PWD/build/bash-3.2" >"$state/bash32"; } ||
     skip "it did not build: the completion shell test runs without bash 3.2"
 }
 # fish 4 (Debian 13's) beside Debian 12's fish 3.6, for the completion oracle test: Debian 13's
