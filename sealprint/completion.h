@@ -33,13 +33,18 @@
 // name meant (completion_candidates.h); one that ends in "/" is a folder, with no space after it.
 //
 // Where the word is the one file position, typed plainly, and the shell's own file-name
-// completion gives the same names, a bash script that says it can hand the word over (bash 4 and
-// later, with compopt) gets no candidates but ":2", and lets readline complete it: readline reads
-// the folder once, where the program would list it and bash take in every name. Anywhere in doubt
-// the program lists.
+// completion gives the same names, a bash script that says it can hand the word over gets no
+// candidates but ":2", and lets readline complete it: readline reads the folder once, where the
+// program would list it and bash take in every name. Anywhere in doubt the program lists. bash 4
+// and later ask for readline's names with compopt ("1"); bash 3.2 has none, so its script is
+// registered with -o default ("2"): there every empty answer brings readline's names, and where
+// the program has none to offer it answers ":4", the one empty entry, which readline inserts as
+// nothing.
 //
 //   printf '%s\0' 'sealprint my' '' "$COMP_WORDBREAKS" 9 '' 1 | sealprint __complete bash
 //   :2
+//   printf '%s\0' 'sealprint my.tar ' '' "$COMP_WORDBREAKS" '' 1 2 | sealprint __complete bash
+//   :4
 
 inline constexpr std::string_view kRequestWord = "__complete";
 inline constexpr std::string_view kRequestNoDescWord = "__completeNoDesc";

@@ -20,7 +20,10 @@ LineRequest lineRequestFrom(std::span<const std::string> fields) {
     return index < fields.size() ? fields[index] : std::string();
   };
   LineRequest request{field(0), field(2), field(3), field(4) == "1"};
-  request.readlineCompletesFiles = field(5) == "1";
+  const std::string readlineFiles = field(5);
+  request.readlineFiles = readlineFiles == "1"   ? ReadlineFiles::OnAsking
+                          : readlineFiles == "2" ? ReadlineFiles::ForEmptyAnswers
+                                                 : ReadlineFiles::Never;
   const std::string point = field(1);
   if (!point.empty() && point.find_first_not_of("0123456789") == std::string::npos &&
       point.size() < 10) {
@@ -34,9 +37,10 @@ LineRequest lineRequestFrom(std::span<const std::string> fields) {
 namespace {
 
 // The ":N" answer's bits: no space after the one candidate (a folder); readline's own file
-// names instead of any candidate.
+// names instead of any candidate; nothing at all, as the one empty entry.
 constexpr unsigned kNoSpace = 1;
 constexpr unsigned kReadlineFiles = 2;
+constexpr unsigned kEmptyEntry = 4;
 
 // Where readline's own file-name completion of the word gives what the program would: the word
 // is a plain path position, typed as one readline word with no quote open and nothing quoted,
@@ -49,9 +53,18 @@ bool readlineGivesTheSame(const LineRequest &request, const BashLine &line,
     return (std::isalnum(c) != 0 || std::string_view("._/+-,%").contains(static_cast<char>(c))) &&
            c < 0x80 && !request.wordBreaks.contains(static_cast<char>(c));
   };
-  return request.readlineCompletesFiles && !line.redirectionTarget && !line.tildePrefix &&
-         line.stateAtEnd == QuoteState::None && line.keptValue.empty() && typed == line.current &&
-         std::ranges::all_of(typed, plain) && offersOnlyPaths(line.arguments, line.current);
+  return !line.redirectionTarget && !line.tildePrefix && line.stateAtEnd == QuoteState::None &&
+         line.keptValue.empty() && typed == line.current && std::ranges::all_of(typed, plain) &&
+         offersOnlyPaths(line.arguments, line.current);
+}
+
+// Where the program finds no name at the file position, readline's own file names find none
+// either, and it answers as the shell's own completion would (rather than the empty entry, which
+// closes an open quote). Not for a word with "$" or "`", which bash may expand while readline
+// looks for its folder.
+bool readlineFindsNoneEither(const BashLine &line, std::string_view typed) {
+  return !line.redirectionTarget && !typed.contains('$') && !typed.contains('`') &&
+         offersOnlyPaths(line.arguments, line.current);
 }
 
 std::size_t commonPrefixSize(const std::vector<std::string> &texts) {
@@ -77,11 +90,19 @@ Outcome lineRequest(const LineRequest &request, bool withDescriptions, const Fil
   Outcome outcome;
   const std::optional<BashLine> line = readBashLine(request.line, request.wordBreaks);
   if (!line || !line->currentReadable) {
-    outcome.standardOutput = ":0\n";
+    outcome.standardOutput = request.readlineFiles == ReadlineFiles::ForEmptyAnswers
+                                 ? ':' + std::to_string(kEmptyEntry) + '\n'
+                                 : ":0\n";
     return outcome;
   }
   const std::string_view typed = std::string_view(request.line).substr(line->replacedStart);
-  if (readlineGivesTheSame(request, *line, typed)) {
+  // Registered with -o nospace, readline would end the one name that continues the word without
+  // its space: the program answers that one itself.
+  const bool handedOver = readlineGivesTheSame(request, *line, typed) &&
+                          (request.readlineFiles == ReadlineFiles::OnAsking ||
+                           (request.readlineFiles == ReadlineFiles::ForEmptyAnswers &&
+                            !onlyOneNameContinues(line->current, files)));
+  if (handedOver) {
     outcome.standardOutput = ':' + std::to_string(kReadlineFiles) + '\n';
     return outcome;
   }
@@ -107,7 +128,9 @@ Outcome lineRequest(const LineRequest &request, bool withDescriptions, const Fil
     sources.push_back(&candidate);
   }
   unsigned directive = 0;
-  if (texts.size() == 1) {
+  if (texts.empty() && request.readlineFiles == ReadlineFiles::ForEmptyAnswers) {
+    directive = readlineFindsNoneEither(*line, typed) ? kReadlineFiles : kEmptyEntry;
+  } else if (texts.size() == 1) {
     if (sources.front()->folder) {
       directive = request.fixedNoSpace ? 0 : kNoSpace;
     } else if (request.fixedNoSpace && request.cursorAtEnd &&

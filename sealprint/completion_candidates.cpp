@@ -85,7 +85,7 @@ std::vector<Candidate> pathCandidates(std::string_view typed, bool tildeAllowed,
     }
     folder = *expanded;
   }
-  for (FileName &entry : files.listFolder(folder, typed.substr(typedFolder.size()))) {
+  for (FileName &entry : files.listFolder(folder, typed.substr(typedFolder.size()), kEveryName)) {
     candidates.push_back({typedFolder + entry.name + (entry.folder ? "/" : ""), "", entry.folder});
   }
   std::ranges::sort(candidates, {}, &Candidate::word);
@@ -287,6 +287,12 @@ bool offersOnlyPaths(std::span<const std::string> before, std::string_view curre
   return position.afterSeparator || std::ranges::none_of(reserved, [&](std::string_view word) {
            return startsWith(word, current);
          });
+}
+
+bool onlyOneNameContinues(std::string_view typed, const FileQueries &files) {
+  const std::size_t nameStart = typed.rfind('/') + 1;
+  return files.listFolder(std::string(typed.substr(0, nameStart)), typed.substr(nameStart), 2)
+             .size() == 1;
 }
 
 bool completesOptionValue(std::span<const std::string> before) {

@@ -34,3 +34,7 @@ std::vector<Candidate> pathCandidates(std::string_view typed, bool tildeAllowed,
 // them and no hidden-file or tilde rule of the program's own: a shell's own file-name completion
 // would then give the same names.
 bool offersOnlyPaths(std::span<const std::string> before, std::string_view current);
+
+// Whether exactly one name continues `typed`, a path without "~", read with no more of its folder
+// than it takes to know.
+bool onlyOneNameContinues(std::string_view typed, const FileQueries &files);

@@ -296,7 +296,11 @@ CASES = [
          Digest("C++(notes).txt")),
     Case("sealprint '@(x1|zz)", "sealprint '@(x1|zz)"),
     # Nothing typed is run: not in "~" words, not in quotes.
-    Case("sealprint '~/${a[$(touch PWN)]}/x", "sealprint '~/${a[$(touch PWN)]}/x", NoFile("PWN")),
+    # Without compopt (bash 3.2) nothing is offered as the one empty entry, and readline closes
+    # the quote after it.
+    Case("sealprint '~/${a[$(touch PWN)]}/x",
+         {"*": "sealprint '~/${a[$(touch PWN)]}/x", "bash3": "sealprint '~/${a[$(touch PWN)]}/x'",
+          "bash-without-compopt": "sealprint '~/${a[$(touch PWN)]}/x'"}, NoFile("PWN")),
     Case('sealprint "$(touch PWN)', {"powershell": None}, NoFile("PWN")),
     Case("sealprint ~/my\\ ", None, Digest("~/my data.tar")),
     Case("sealprint \\$H", "sealprint \\$HOME.tar", Digest("$HOME.tar")),
@@ -360,6 +364,12 @@ CASES = [
     Case("sealprint da", {"bash": "sealprint data.tar"}, Digest("data.tar"), setup="set -u",
          undo="set +u"),
     Case("sealprint nothing", {"bash": "sealprint nothing"}, setup="set -u", undo="set +u"),
+    # Where readline completes the plain file name itself: the common part of several names, and
+    # the one name with its space. No file is offered after the file.
+    Case("sealprint use", {"bash": "sealprint user"}),
+    Case("sealprint no", {"bash": "sealprint notes.txt --sorted"}, Digest("notes.txt"),
+         keys=("Tab", "-", "-", "s", "o", "Tab")),
+    Case("sealprint x.tar o", "sealprint x.tar o", folder="one"),
     # Completion does the same in the middle of a longer command line.
     Case("echo x; sealprint my\\ ", {"bash": "echo x; sealprint my\\ data.tar"}),
     # A quoted or escaped "~" is a name's first character, not the home folder; the word keeps

@@ -51,8 +51,8 @@ public:
   // Each user's home folder; "" is the current user's.
   std::map<std::string, std::string> homes;
 
-  std::vector<FileName> listFolder(const std::string &folder,
-                                   std::string_view prefix) const override {
+  std::vector<FileName> listFolder(const std::string &folder, std::string_view prefix,
+                                   std::size_t atMost) const override {
     EXPECT_TRUE(folder.empty() || folder.ends_with('/')) << folder;
     std::vector<FileName> names;
     const auto found = folders.find(folder);
@@ -60,7 +60,7 @@ public:
       return names;
     }
     for (const FileName &entry : found->second) {
-      if (entry.name.starts_with(prefix) &&
+      if (names.size() < atMost && entry.name.starts_with(prefix) &&
           (!entry.name.starts_with('.') || prefix.starts_with('.'))) {
         names.push_back(entry);
       }
@@ -439,6 +439,50 @@ TEST(LineForm, HandsReadlineOnlyWhatItsOwnFileNamesGiveAlike) {
             "data.tar \n:0\n");
 }
 
+TEST(LineForm, GivesAScriptRegisteredWithDefaultNoEmptyAnswerOfItsOwn) {
+  // bash 3.2 has no compopt: its script is registered with -o default and -o nospace, so an empty
+  // COMPREPLY always brings readline's own file names, which end one finished name without a
+  // space.
+  struct DefaultCase {
+    std::string line;
+    std::string expected;
+  };
+  const DefaultCase cases[] = {
+      // The plain file position: readline's names, unless one name alone continues the word.
+      {"sealprint my", ":2\n"},
+      {"sealprint sub/", "sub/deep/\nsub/inner.tar\n:0\n"},
+      {"sealprint da", "data.tar \n:0\n"},
+      {"sealprint su", "sub/\n:0\n"},
+      {"sealprint sub/in", "sub/inner.tar \n:0\n"},
+      // No name: readline finds none either, and rings as for its own.
+      {"sealprint zz", ":2\n"},
+      {"sealprint 'zz", ":2\n"},
+      {"sealprint my\\ zz", ":2\n"},
+      // The program's names, as without -o default.
+      {"sealprint 'my d", "my data.tar\n:0\n"},
+      {"sealprint -e my", "my\\ data.tar\nmy.tar\n:0\n"},
+      // Nothing to offer: the empty entry, as readline would list files there.
+      {"sealprint data.tar ", ":4\n"},
+      {"sealprint data.tar 'zz", ":4\n"},
+      {"sealprint completion q", ":4\n"},
+      {"sealprint --sorted=x", ":4\n"},
+      {"sealprint -e data.tar,zz", ":4\n"},
+      {"sealprint > zz", ":4\n"},
+      {"sealprint ~zz", ":4\n"},
+      // A word that bash might expand while readline looks for its folder, and one that cannot
+      // be read.
+      {"sealprint \"$(touch PWN)/", ":4\n"},
+      {"sealprint '~/x'/$(touch PWN)/", ":4\n"},
+      {"sealprint `touch PWN`/", ":4\n"},
+      {"sealprint $'a\\'b", ":4\n"},
+  };
+  for (const DefaultCase &testCase : cases) {
+    EXPECT_EQ(answer({testCase.line, "", kWordBreaks, "", "1", "2"}, "bash").standardOutput,
+              testCase.expected)
+        << "line: [" << testCase.line << "]";
+  }
+}
+
 TEST(LineForm, CutsAtTheBytePoint) {
   // bash 3.2 counts COMP_POINT in bytes: the cursor after "--so", before " data.tar". No space
   // is added there, as readline adds none before text.
@@ -622,8 +666,8 @@ TEST(ReservedWords, AreExactlyTheThree) {
 // The system's listing is the shell test's, in real folders; its precondition stops the program
 // before any folder is read.
 TEST(SystemFileQueriesDeathTest, ListsOnlyAFolderThatEndsInASlash) {
-  EXPECT_DEATH(SystemFileQueries().listFolder("sub", ""), "");
-  EXPECT_DEATH(SystemFileQueries().listFolder("/tmp", "x"), "");
+  EXPECT_DEATH(SystemFileQueries().listFolder("sub", "", kEveryName), "");
+  EXPECT_DEATH(SystemFileQueries().listFolder("/tmp", "x", kEveryName), "");
 }
 
 } // namespace

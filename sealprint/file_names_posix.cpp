@@ -1,5 +1,6 @@
 #include "file_names.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -27,7 +28,8 @@ bool isFolder(const std::string &path) {
 } // namespace
 
 std::vector<FileName> SystemFileQueries::listFolder(const std::string &folder,
-                                                    std::string_view prefix) const {
+                                                    std::string_view prefix,
+                                                    std::size_t atMost) const {
   if (!folder.empty() && !folder.ends_with('/')) {
     std::abort();
   }
@@ -37,7 +39,11 @@ std::vector<FileName> SystemFileQueries::listFolder(const std::string &folder,
   if (!entries) {
     return names;
   }
-  while (const dirent *entry = ::readdir(entries.get())) {
+  while (names.size() < atMost) {
+    const dirent *entry = ::readdir(entries.get());
+    if (entry == nullptr) {
+      break;
+    }
     const std::string_view name = entry->d_name;
     if (name == "." || name == ".." || !name.starts_with(prefix) ||
         (name.starts_with('.') && !prefix.starts_with('.'))) {

@@ -4,9 +4,10 @@
 
 # The program reads the line itself, as bash does: which words are arguments, what is quoted,
 # which part readline replaces. It answers the COMPREPLY entries, already quoted for bash, one a
-# line, then ":N", where bit 1 asks for no space after the one entry (a folder) and bit 2, with no
-# entry, for readline's own file names: where they are what the program would answer, readline
-# reads the folder once and bash takes in no list of names.
+# line, then ":N", where bit 1 asks for no space after the one entry (a folder) and, with no
+# entry, bit 2 for readline's own file names (where they are what the program would answer,
+# readline reads the folder once and bash takes in no list of names) and bit 4 for the one empty
+# entry (bash 3.2: there an empty COMPREPLY brings readline's file names).
 _sealprint()
 {
     local line=$COMP_LINE point= output directive count
@@ -24,7 +25,7 @@ _sealprint()
     # 100,000 lines.
     if [[ -n $_sealprint_readline_files && $output == :2 ]]; then
         COMPREPLY=()
-        compopt -o default 2>/dev/null
+        [[ $_sealprint_readline_files == 2 ]] || compopt -o default 2>/dev/null
         return 0
     fi
     # bash warns on standard error when it cannot set the user's locale again (one that is not
@@ -36,6 +37,9 @@ _sealprint()
     unset "COMPREPLY[count - 1]"
     if ((${directive#:} & 1)); then
         compopt -o nospace 2>/dev/null
+    fi
+    if ((${directive#:} & 4)); then
+        COMPREPLY=("")
     fi
     return 0
 }
@@ -56,13 +60,13 @@ _sealprint_entries()
 }
 
 # Without compopt (bash 3.2) no space can be taken back, so none is added: the program ends a
-# finished entry with it. Nor can readline's file names be asked for one word alone: -o default
-# at registration would also list files wherever the program answers nothing, and -o nospace
-# would leave a finished name without its space.
+# finished entry with it. Nor can readline's file names be asked for one word alone: they come
+# with -o default wherever COMPREPLY is empty, so the program answers the empty entry where it
+# has nothing to offer.
 if [[ $(type -t compopt) == builtin ]]; then
     _sealprint_fixed_nospace= _sealprint_readline_files=1
     complete -F _sealprint sealprint
 else
-    _sealprint_fixed_nospace=1 _sealprint_readline_files=
-    complete -o nospace -F _sealprint sealprint
+    _sealprint_fixed_nospace=1 _sealprint_readline_files=2
+    complete -o default -o nospace -F _sealprint sealprint
 fi
