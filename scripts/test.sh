@@ -100,14 +100,14 @@ bash32() {
     { echo "bash 3.2 did not build: trying once more"; sh "$tool" "$PWD/build/bash-3.2" >"$state/bash32"; } ||
     skip "it did not build: the completion shell test runs without bash 3.2"
 }
-# fish 4 (Debian 13's) beside Debian 12's fish 3.6, for the completion oracle test: Debian 13's
+# fish 4 (Debian 13's) beside Debian 12's fish 3.6, for the completion shell and oracle tests: Debian 13's
 # package unpacked into build/fish-4 (about 10 MB, once). On Debian 13 the fish on PATH is it. Its
 # path goes to $state/fish4, as bash 3.2's does.
 fish4() {
   [[ -z ${SEALPRINT_TEST_FISH-} ]] || skip "SEALPRINT_TEST_FISH names the fish shells to test already"
   ! fish --version 2>/dev/null | grep -q 'version 4\.' || skip "the fish on PATH is fish 4 already"
   bash scripts/fish4.sh "$PWD/build/fish-4" >"$state/fish4" ||
-    skip "Debian 13's package did not unpack: the completion oracle test runs without fish 4"
+    skip "Debian 13's package did not unpack: the completion tests run without fish 4"
 }
 # Formatting is the tool's, not the reviewers': every C++ source as .clang-format has it.
 formatting() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-19 --dry-run -Werror; }
@@ -144,7 +144,7 @@ step "npm packages" npm_packages
 step "PowerShell for the shell test" powershell
 step "bash 3.2 for the shell test" bash32
 [[ ! -s $state/bash32 ]] || export SEALPRINT_TEST_BASH=$(<"$state/bash32")
-step "fish 4 for the oracle test" fish4
+step "fish 4 for the completion tests" fish4
 [[ ! -s $state/fish4 ]] || export SEALPRINT_TEST_FISH=$(<"$state/fish4")
 step "formatting (clang-format-19)" formatting
 # Every file includes what it uses, checked in each preset's compile database (configures them).

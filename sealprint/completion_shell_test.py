@@ -8,7 +8,8 @@ line names. A wait gives up as soon as the screen stops changing. With a folder 
 loaded as the completion help says; with --installed, the shells find the installed files in the
 folders given. bash runs as it is, with bash-completion (which turns extglob on) and without
 compopt, as bash 3.2; each bash named in SEALPRINT_TEST_BASH (paths, separated by ":") runs
-every bash case too. PowerShell (SEALPRINT_TEST_POWERSHELL, else the copy that scripts/test.sh
+every bash case too, and each fish in SEALPRINT_TEST_FISH (a fish 4 beside Debian 12's fish 3.6)
+every fish case. PowerShell (SEALPRINT_TEST_POWERSHELL, else the copy that scripts/test.sh
 installs in tools/powershell, else pwsh on PATH) is asked through TabExpansion2, as its console's
 Tab key asks, and each completed line is run in it.
 
@@ -110,20 +111,30 @@ def bash_shells(program, suffix, notes):
     return shells
 
 
+def fish_shell(program, suffix):
+    return Shell("fish" + suffix, "fish", program, f"{program} --no-config", FISH_PROMPT,
+                 "sealprint completion fish | source",
+                 lambda folders: f"set -p fish_complete_path {folders['fish']}")
+
+
+def extra_shells(variable):
+    """The programs named in the environment variable: paths, separated by ":"."""
+    return [path for path in os.environ.get(variable, "").split(":") if path]
+
+
 def all_shells(notes):
-    extra = [path for path in os.environ.get("SEALPRINT_TEST_BASH", "").split(":") if path]
     shells = bash_shells("bash", "", notes)
-    for program in extra:
+    for program in extra_shells("SEALPRINT_TEST_BASH"):
         shells += bash_shells(program, f"@{program}", notes)
-    return shells + [
+    shells.append(
         Shell("zsh", "zsh", "zsh", "zsh -f", "PS1='$ '; bindkey -e",
               "autoload -Uz compinit && compinit -u -D; source <(sealprint completion zsh)",
               lambda folders: f"fpath=({folders['zsh']} $fpath);"
-              " autoload -Uz compinit && compinit -u -D"),
-        Shell("fish", "fish", "fish", "fish --no-config", FISH_PROMPT,
-              "sealprint completion fish | source",
-              lambda folders: f"set -p fish_complete_path {folders['fish']}"),
-    ]
+              " autoload -Uz compinit && compinit -u -D"))
+    shells.append(fish_shell("fish", ""))
+    for program in extra_shells("SEALPRINT_TEST_FISH"):
+        shells.append(fish_shell(program, f"@{program}"))
+    return shells
 
 
 # Every file holds its own path, so that a digest tells which file was read. Names collide:
@@ -134,9 +145,9 @@ FILES = (
     "user@host.tar", "userhost.tar", "tab\there.tar", "x:sub", "C++(notes).txt", "C+notes.txt",
     "x1.tar", ":colon.tar", "one/only.tar",
     'q"x.tar', "a,b.tar", "$HOME.tar", "reserved/__complete", "reserved/completion",
-    "tilde/~tilde.tar",
+    "tilde/~tilde.tar", "tildes/~$(touch PWN) 'q'{a,b};x.tar",
 )
-FOLDERS = ("sub", "zsh", "reserved", "one", "bad", "tilde")
+FOLDERS = ("sub", "zsh", "reserved", "one", "bad", "tilde", "tildes")
 # A name that is not valid UTF-8 ("bad\xff.tar"), alone in the folder "bad".
 BAD_UTF8 = os.path.join("bad", os.fsdecode(b"bad\xff.tar"))
 # Below the home folder: "~/" and the name.
@@ -379,6 +390,13 @@ CASES = [
     Case('sealprint "~', 'sealprint "~tilde.tar"', Digest("~tilde.tar"), folder="tilde"),
     Case("sealprint `~", {"powershell": "sealprint '~tilde.tar'"}, Digest("~tilde.tar"),
          folder="tilde"),
+    # After a quoted or escaped "~" the candidates are written back in the quoting typed (fish
+    # reads them back with eval): none of a hostile name is run.
+    *(Case(typed, lines, run, folder="tildes")
+      for typed, lines in (("sealprint '~", {"*": None, "powershell": None}),
+                           ('sealprint "~', {"*": None, "powershell": None}),
+                           ("sealprint \\~", {"*": None}), ("sealprint `~", {"powershell": None}))
+      for run in (NoFile("PWN"), Digest("~$(touch PWN) 'q'{a,b};x.tar"))),
     # A name with a line feed below the home folder.
     Case("sealprint ~/lin", None, Digest("~/line\nhome.tar")),
     # An empty word, in each place where one is completed.
