@@ -96,20 +96,27 @@ Outcome lineRequest(const LineRequest &request, bool withDescriptions, const Fil
     return outcome;
   }
   const std::string_view typed = std::string_view(request.line).substr(line->replacedStart);
-  // Registered with -o nospace, readline would end the one name that continues the word without
-  // its space: the program answers that one itself.
-  const bool handedOver = readlineGivesTheSame(request, *line, typed) &&
-                          (request.readlineFiles == ReadlineFiles::OnAsking ||
-                           (request.readlineFiles == ReadlineFiles::ForEmptyAnswers &&
-                            !onlyOneNameContinues(line->current, files)));
-  if (handedOver) {
-    outcome.standardOutput = ':' + std::to_string(kReadlineFiles) + '\n';
+  const std::string handOver = ':' + std::to_string(kReadlineFiles) + '\n';
+  const bool plain = readlineGivesTheSame(request, *line, typed);
+  if (plain && request.readlineFiles == ReadlineFiles::OnAsking) {
+    outcome.standardOutput = handOver;
     return outcome;
   }
-  const std::vector<Candidate> candidates =
-      line->redirectionTarget
-          ? pathCandidates(line->current, line->tildePrefix, files)
-          : candidatesFor(line->arguments, line->current, line->tildePrefix, files);
+  std::vector<Candidate> candidates;
+  if (plain && request.readlineFiles == ReadlineFiles::ForEmptyAnswers) {
+    // Registered with -o nospace, readline would end the one name that continues the word
+    // without its space: the program answers that one itself. A second name read is enough to
+    // know, as the plain file position offers the names alone.
+    candidates = pathCandidates(line->current, false, files, 2);
+    if (candidates.size() != 1) {
+      outcome.standardOutput = handOver;
+      return outcome;
+    }
+  } else {
+    candidates = line->redirectionTarget
+                     ? pathCandidates(line->current, line->tildePrefix, files)
+                     : candidatesFor(line->arguments, line->current, line->tildePrefix, files);
+  }
   std::vector<std::string> texts;
   std::vector<const Candidate *> sources;
   for (const Candidate &candidate : candidates) {

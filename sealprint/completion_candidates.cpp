@@ -67,7 +67,7 @@ std::optional<std::string> expandTilde(std::string_view path, const FileQueries 
 } // namespace
 
 std::vector<Candidate> pathCandidates(std::string_view typed, bool tildeAllowed,
-                                      const FileQueries &files) {
+                                      const FileQueries &files, std::size_t atMost) {
   const std::size_t slash = typed.rfind('/');
   const std::string typedFolder(slash == std::string_view::npos ? "" : typed.substr(0, slash + 1));
   std::string folder = typedFolder;
@@ -85,7 +85,7 @@ std::vector<Candidate> pathCandidates(std::string_view typed, bool tildeAllowed,
     }
     folder = *expanded;
   }
-  for (FileName &entry : files.listFolder(folder, typed.substr(typedFolder.size()), kEveryName)) {
+  for (FileName &entry : files.listFolder(folder, typed.substr(typedFolder.size()), atMost)) {
     candidates.push_back({typedFolder + entry.name + (entry.folder ? "/" : ""), "", entry.folder});
   }
   std::ranges::sort(candidates, {}, &Candidate::word);
@@ -287,12 +287,6 @@ bool offersOnlyPaths(std::span<const std::string> before, std::string_view curre
   return position.afterSeparator || std::ranges::none_of(reserved, [&](std::string_view word) {
            return startsWith(word, current);
          });
-}
-
-bool onlyOneNameContinues(std::string_view typed, const FileQueries &files) {
-  const std::size_t nameStart = typed.rfind('/') + 1;
-  return files.listFolder(std::string(typed.substr(0, nameStart)), typed.substr(nameStart), 2)
-             .size() == 1;
 }
 
 bool completesOptionValue(std::span<const std::string> before) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,16 +26,13 @@ std::vector<Candidate> candidatesFor(std::span<const std::string> before, std::s
                                      bool tildeAllowed, const FileQueries &files);
 
 // The names that continue `typed`, a path as it will reach the program, each as the whole path,
-// sorted; `tildeAllowed` as above.
+// sorted; `tildeAllowed` as above. No more than `atMost` (the first read), so that a question
+// about a few names need not read a big folder to its end.
 std::vector<Candidate> pathCandidates(std::string_view typed, bool tildeAllowed,
-                                      const FileQueries &files);
+                                      const FileQueries &files, std::size_t atMost = kEveryName);
 
 // Whether the candidates for `current` after `before` are exactly the names of the files that
 // continue it, each as the whole path, with no option, reserved word, "./" or list quoting among
 // them and no hidden-file or tilde rule of the program's own: a shell's own file-name completion
 // would then give the same names.
 bool offersOnlyPaths(std::span<const std::string> before, std::string_view current);
-
-// Whether exactly one name continues `typed`, a path without "~", read with no more of its folder
-// than it takes to know.
-bool onlyOneNameContinues(std::string_view typed, const FileQueries &files);
