@@ -41,7 +41,7 @@ from typing import NamedTuple
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from completion_shell_test import (  # noqa: E402
-    BASH_COMPLETION, UTF8_LOCALE, bash_version, powershell_program)
+    BASH_COMPLETION, POWERSHELL_TAB, UTF8_LOCALE, bash_version, powershell_program)
 
 TIMEOUT = 10.0
 TMUX = shutil.which("tmux")
@@ -546,20 +546,15 @@ def run_tmux_shell(shell, sealprint_dir, results, notes):
 
 # --- PowerShell --------------------------------------------------------------------------------
 
-POWERSHELL_DRIVER = r"""
+# Each line as Tab leaves it (as typed without a candidate), run.
+POWERSHELL_DRIVER = POWERSHELL_TAB + r"""
 $cases = @(Get-Content -Raw -LiteralPath $args[0] | ConvertFrom-Json)
 $env:PATH = $args[1]
 sealprint completion powershell | Out-String | Invoke-Expression
 $results = foreach ($case in $cases) {
     Set-Location -LiteralPath $case.folder
-    $typed = $case.typed
-    $completion = TabExpansion2 -inputScript $typed -cursorColumn $typed.Length
-    $found = @($completion.CompletionMatches)
-    $line = $typed
-    if ($found.Count -gt 0) {
-        $line = $typed.Substring(0, $completion.ReplacementIndex) + $found[0].CompletionText +
-            $typed.Substring($completion.ReplacementIndex + $completion.ReplacementLength)
-    }
+    $line = (Complete-Typed $case.typed).line
+    if ($null -eq $line) { $line = $case.typed }
     try { $output = Invoke-Expression $line 2>&1 | Out-String } catch { $output = "$_" }
     [pscustomobject]@{ line = $line; output = $output }
 }

@@ -762,34 +762,43 @@ def check_shell(shell, tool_dir, folders, work):
     return failures
 
 
-# Asks TabExpansion2 for each case, as the console's Tab key does, takes the first candidate
-# into the line as Tab does, and runs that line (after the printf prefix for Words). Reads the
+# PowerShell's Tab as its console's Tab key does it: TabExpansion2 on the whole typed text, then
+# the first candidate into the line. Complete-Typed gives the candidates and that line (none
+# without a candidate). The oracle test drives PowerShell with it too.
+POWERSHELL_TAB = r"""
+function Complete-Typed([string] $typed) {
+    $completion = TabExpansion2 -inputScript $typed -cursorColumn $typed.Length
+    $found = @($completion.CompletionMatches)
+    $line = $null
+    if ($found.Count -gt 0) {
+        $line = $typed.Substring(0, $completion.ReplacementIndex) + $found[0].CompletionText +
+            $typed.Substring($completion.ReplacementIndex + $completion.ReplacementLength)
+    }
+    [pscustomobject]@{ found = $found; line = $line }
+}
+"""
+
+# Completes each case and runs the completed line (after the printf prefix for Words). Reads the
 # cases from the JSON file in its first argument; writes the results as JSON.
-POWERSHELL_DRIVER = r"""
+POWERSHELL_DRIVER = POWERSHELL_TAB + r"""
 $cases = @(Get-Content -Raw -LiteralPath $args[0] | ConvertFrom-Json)
 sealprint completion powershell | Out-String | Invoke-Expression
 $results = foreach ($case in $cases) {
     Set-Location -LiteralPath $case.folder
-    $typed = $case.typed
-    $completion = TabExpansion2 -inputScript $typed -cursorColumn $typed.Length
-    $found = @($completion.CompletionMatches)
-    $line = $null
+    $tab = Complete-Typed $case.typed
+    $line = $tab.line
     $output = $null
-    if ($found.Count -gt 0) {
-        $line = $typed.Substring(0, $completion.ReplacementIndex) + $found[0].CompletionText +
-            $typed.Substring($completion.ReplacementIndex + $completion.ReplacementLength)
-        if ($case.run) {
-            try {
-                $output = Invoke-Expression ($case.prefix + $line) 2>&1 | Out-String
-            } catch {
-                $output = "$_"
-            }
+    if ($null -ne $line -and $case.run) {
+        try {
+            $output = Invoke-Expression ($case.prefix + $line) 2>&1 | Out-String
+        } catch {
+            $output = "$_"
         }
     }
     [pscustomobject]@{
         line = $line
         output = $output
-        candidates = @($found | ForEach-Object { "$($_.CompletionText)`t$($_.ToolTip)" })
+        candidates = @($tab.found | ForEach-Object { "$($_.CompletionText)`t$($_.ToolTip)" })
     }
 }
 [pscustomobject]@{ version = $PSVersionTable.PSVersion.ToString(); results = @($results) } |
