@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "utf8_encode.h"
+#include "utf8.h"
 
 // Written by hand after bash's and readline's own rules: no library reads a shell line, and
 // completion must agree with this one shell byte for byte.

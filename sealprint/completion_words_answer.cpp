@@ -1,6 +1,5 @@
 #include "completion_words_answer.h"
 
-#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "completion_candidates.h"
 #include "file_names.h"
 #include "outcome.h"
+#include "utf8.h"
 
 namespace {
 
@@ -35,37 +35,13 @@ std::string escapedForLine(std::string_view text) {
   return escaped;
 }
 
-// Whether `text` is valid UTF-8: no stray or missing continuation byte, no overlong form, no
-// surrogate, nothing above U+10FFFF.
 bool isUtf8(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 1;
-    char32_t least = 0;
-    if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, least = 0x10000;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, least = 0x800;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, least = 0x80;
-    } else if (lead >= 0x80) {
+  while (!text.empty()) {
+    const DecodedUtf8 character = decodeUtf8(text);
+    if (!character.valid) {
       return false;
     }
-    if (at + length > text.size()) {
-      return false;
-    }
-    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t next = 1; next < length; ++next) {
-      const auto byte = static_cast<unsigned char>(text[at + next]);
-      if ((byte & 0xC0) != 0x80) {
-        return false;
-      }
-      value = (value << 6) | (byte & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-      return false;
-    }
-    at += length;
+    text.remove_prefix(character.width);
   }
   return true;
 }

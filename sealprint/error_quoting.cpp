@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "utf8_encode.h"
+#include "utf8.h"
 
 // Written by hand: the error texts fix this escaping byte for byte, and no standard facility
 // produces it.
@@ -41,53 +41,6 @@ bool isPrintable(char32_t codePoint) {
       std::begin(kPrintableRanges), std::end(kPrintableRanges), codePoint,
       [](char32_t value, const CodePointRange &range) { return value < range.first; });
   return after != std::begin(kPrintableRanges) && codePoint <= std::prev(after)->last;
-}
-
-struct DecodedCharacter {
-  char32_t codePoint = 0;
-  std::size_t width = 1;
-  bool valid = false;
-};
-
-bool isContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
-}
-
-// One well-formed UTF-8 sequence at the front of `text` (no overlong forms, no surrogates,
-// nothing above U+10FFFF); anything else is one invalid byte.
-DecodedCharacter decodeCharacter(std::string_view text) {
-  const auto byte = [&](std::size_t index) { return static_cast<unsigned char>(text[index]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) {
-    return {lead, 1, true};
-  }
-  std::size_t width = 0;
-  unsigned char secondLow = 0x80;
-  unsigned char secondHigh = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    width = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    width = 3;
-    secondLow = lead == 0xE0 ? 0xA0 : 0x80;
-    secondHigh = lead == 0xED ? 0x9F : 0xBF;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    width = 4;
-    secondLow = lead == 0xF0 ? 0x90 : 0x80;
-    secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
-  } else {
-    return {};
-  }
-  if (text.size() < width || byte(1) < secondLow || byte(1) > secondHigh) {
-    return {};
-  }
-  char32_t codePoint = lead & (0x7F >> width);
-  for (std::size_t index = 1; index < width; ++index) {
-    if (!isContinuation(byte(index))) {
-      return {};
-    }
-    codePoint = (codePoint << 6) | (byte(index) & 0x3F);
-  }
-  return {codePoint, width, true};
 }
 
 void appendHex(std::string &out, std::string_view prefix, std::uint32_t value, int digits) {
@@ -147,7 +100,7 @@ void appendEscaped(std::string &out, char32_t codePoint, char quote) {
 std::string quoteText(std::string_view text) {
   std::string quoted = "\"";
   while (!text.empty()) {
-    const DecodedCharacter character = decodeCharacter(text);
+    const DecodedUtf8 character = decodeUtf8(text);
     if (character.valid) {
       appendEscaped(quoted, character.codePoint, '"');
     } else {
