@@ -19,10 +19,6 @@
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // Where the word under the cursor stands, given the words before it.
 struct Position {
   bool afterSeparator = false;
@@ -216,7 +212,7 @@ std::vector<Candidate> optionCandidates(std::span<const OptionDefinition> option
 std::vector<Candidate> completionCommandCandidates(const Position &position,
                                                    std::string_view current) {
   std::vector<Candidate> candidates;
-  if (startsWith(current, "-")) {
+  if (current.starts_with('-')) {
     candidates = optionCandidates(kCompletionOptions);
   } else if (position.positionals == 1) {
     for (const ShellSpec &shell : completionShells()) {
@@ -224,7 +220,7 @@ std::vector<Candidate> completionCommandCandidates(const Position &position,
     }
   }
   std::erase_if(candidates,
-                [&](const Candidate &candidate) { return !startsWith(candidate.word, current); });
+                [&](const Candidate &candidate) { return !candidate.word.starts_with(current); });
   return candidates;
 }
 
@@ -243,7 +239,7 @@ std::vector<Candidate> candidatesFor(std::span<const std::string> before, std::s
     return completionCommandCandidates(position, current);
   }
   std::vector<Candidate> candidates;
-  if (!position.afterSeparator && startsWith(current, "-")) {
+  if (!position.afterSeparator && current.starts_with('-')) {
     if (const std::optional<JoinedValue> joined = joinedFileList(current)) {
       return listValueCandidates(joined->optionPart, joined->value, false, files);
     }
@@ -252,10 +248,10 @@ std::vector<Candidate> candidatesFor(std::span<const std::string> before, std::s
     }
     candidates = optionCandidates(kOptions);
     std::erase_if(candidates,
-                  [&](const Candidate &candidate) { return !startsWith(candidate.word, current); });
+                  [&](const Candidate &candidate) { return !candidate.word.starts_with(current); });
   }
   if (position.positionals == 0) {
-    if (!position.afterSeparator && startsWith(kCompletionWord, current)) {
+    if (!position.afterSeparator && kCompletionWord.starts_with(current)) {
       candidates.push_back({std::string(kCompletionWord), "write a shell-completion script"});
     }
     for (Candidate &candidate : pathCandidates(current, tildeAllowed, files)) {
@@ -285,7 +281,7 @@ bool offersOnlyPaths(std::span<const std::string> before, std::string_view curre
   // A reserved word the prefix could become is offered, and a file of its name gets "./".
   const std::string_view reserved[] = {kCompletionWord, kRequestWord, kRequestNoDescWord};
   return position.afterSeparator || std::ranges::none_of(reserved, [&](std::string_view word) {
-           return startsWith(word, current);
+           return word.starts_with(current);
          });
 }
 
