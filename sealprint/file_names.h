@@ -30,7 +30,7 @@ public:
                                            std::size_t atMost) const = 0;
 
   // The home folder of `user`, or of the current user when `user` is empty (HOME when it is set,
-  // even to nothing, as the shells take it); empty when unknown.
+  // even to nothing, as the shells take it); nullopt when unknown.
   virtual std::optional<std::string> homeFolder(const std::string &user) const = 0;
 };
 

@@ -8,7 +8,8 @@
 
 #include "input_file.h"
 
-// Files whose first read fits in this many bytes are read on the caller's thread alone.
+// Files whose first read comes back shorter than this many bytes are read on the caller's
+// thread alone; a first read that fills it (a file of exactly 64 KiB too) starts the reader.
 inline constexpr std::size_t kFirstReadSize = 64 * 1024;
 // The ring a second thread reads ahead into, for larger files: large enough that the reader is
 // woken only a few hundred times a gigabyte, small enough to keep the run's memory in bounds.
