@@ -83,7 +83,8 @@ class Workflow:
                 step = mapping(step_node)
                 if "uses" in step:
                     self.check_pin(step["uses"])
-                    if scalar(step["uses"]).split("@")[0] == "actions/checkout" and not writes:
+                    action = (scalar(step["uses"]) or "").split("@")[0]
+                    if action == "actions/checkout" and not writes:
                         inputs = mapping(step.get("with"))
                         if scalar(inputs.get("persist-credentials")) != "false":
                             self.finding_at(step["uses"], f"job {name} writes no contents: "
@@ -128,7 +129,7 @@ class Workflow:
         if shell is None:
             runner = scalar(job.get("runs-on")) or ""
             shell = "pwsh" if "windows" in runner else "bash"
-        dialect = kShellcheckShells.get(shell.split()[0])
+        dialect = kShellcheckShells.get((shell.split() or [""])[0])
         if dialect is None:
             return
         run = step["run"]
