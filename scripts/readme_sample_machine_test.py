@@ -36,7 +36,8 @@ RUN = r"""set -euo pipefail
 source scripts/wine.sh
 find_wine "$1"
 source scripts/sample_machine.sh
-quietly() { "$@" >>"$4.log" 2>&1 || { cat "$4.log" >&2; return 1; }; }
+log=$4.log
+quietly() { "$@" >>"$log" 2>&1 || { cat "$log" >&2; return 1; }; }
 run_on_sample_machine "$2" "$4" "$3"
 """
 
