@@ -111,8 +111,8 @@ def differs(what, shown, printed):
 
 def check_demo(blocks, machine):
     block = next((block for block in blocks if block and block[0] == "$ scripts/demo.sh"), None)
-    start = next((index for index, line in enumerate(block or []) if line.startswith("== wareroll")),
-                 None)
+    start = next((index for index, line in enumerate(block or [])
+                  if line.startswith("== wareroll")), None)
     if start is None:
         return ["README.md: no console block of `$ scripts/demo.sh` with its \"== wareroll\" part"]
     end = block.index("", start) if "" in block[start:] else len(block)

@@ -30,7 +30,8 @@ listing_programs() {
 # of reach. Needs the wine array of find_wine (scripts/wine.sh) and a function quietly that runs
 # a command out of sight.
 run_on_sample_machine() {
-  local programs=$1 sample listings=${3:-examples/sample-machine} bin windows_bin marker listing name
+  local programs=$1 sample listings=${3:-examples/sample-machine}
+  local bin windows_bin marker listing name
   sample=$(realpath -m "$2")
   local -x WINEPREFIX=$sample/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   bin=$sample/bin
@@ -42,7 +43,8 @@ run_on_sample_machine() {
       echo "-- making the sample machine's Wine prefix (once, about half a minute)"
       quietly "${wine[@]}" wineboot --init
     fi
-    quietly "${wine[@]}" reg add 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
+    quietly "${wine[@]}" reg add \
+      'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
       /v PATH /t REG_EXPAND_SZ /d "$windows_bin" /f
     echo "$windows_bin" >"$marker"
   fi
