@@ -40,35 +40,7 @@ echo "-- building sealprint (build/native)"
 quietly cmake --preset native
 quietly cmake --build --preset native --target sealprint
 
-# The sample machine is a Wine prefix of its own whose search path holds only
-# the stand-ins' folder, so that Wine's own powershell stub stays out of reach.
-sample=$(realpath -m build/windows/sample)
-export WINEPREFIX=$sample/wineprefix
-bin=$sample/bin
-windows_bin="Z:${bin//\//\\}"
-marker=$sample/search-path
-if [[ $(cat "$marker" 2>/dev/null) != "$windows_bin" ]]; then
-  mkdir -p "$sample"
-  if [[ ! -d $WINEPREFIX ]]; then
-    echo "-- making the sample machine's Wine prefix (once, about half a minute)"
-    quietly "${wine[@]}" wineboot --init
-  fi
-  quietly "${wine[@]}" reg add 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' \
-    /v PATH /t REG_EXPAND_SZ /d "$windows_bin" /f
-  echo "$windows_bin" >"$marker"
-fi
-# Fresh each run: a stand-in counts its starts in NAME.args beside it.
-rm -rf "$bin" "$sample/work"
-mkdir -p "$bin" "$sample/work"
-cp examples/sample-machine/* "$bin/"
-mapfile -t listing < <(listing_programs examples/sample-machine)
-for name in "${listing[@]}"; do
-  cp "$programs/fake_lister.exe" "$bin/$name.exe"
-done
-
-echo "== wareroll on a SAMPLE Windows machine under Wine, not this one: its listing programs"
-echo "== (${listing[*]}) are stand-ins printing examples/sample-machine/*.out"
-(cd "$sample/work" && "${wine[@]}" "$programs/wareroll.exe" 2>&1)
+run_on_sample_machine "$programs" build/windows/sample
 echo
 echo "== sealprint examples/abc.txt (a file holding the three bytes abc)"
 build/native/sealprint/sealprint examples/abc.txt

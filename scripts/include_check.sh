@@ -4,7 +4,8 @@
 # standard library happens to bring in cannot hide a missing include until a newer compiler.
 # Each file is checked with the build that compiles it for its platform: the native, windows
 # (mingw-w64), macos (Zig's Darwin headers and libc++) or fuzz preset's compile database, which it
-# configures first (a few seconds once configured). Headers are checked as
+# configures first (a few seconds once configured; afresh where a configure did not complete,
+# scripts/configure_preset.sh). Headers are checked as
 # translation units of their own. scripts/include_check_plan.py picks the database per file and
 # fails on a tracked file that none compiles.
 # usage: scripts/include_check.sh [--fix]    (jobs: CMAKE_BUILD_PARALLEL_LEVEL, else one per core)
@@ -30,8 +31,9 @@ if fuzzer_runtime >/dev/null; then
 else
   echo "include check: the fuzzers are checked in the native build: libFuzzer's runtime is missing" >&2
 fi
+source scripts/configure_preset.sh
 for preset in "${presets[@]}"; do
-  cmake --preset "$preset" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  configure_preset "$preset" "build/$preset" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
   # Files that the build writes and the code includes (the embedded completion scripts).
   generated=$(cmake --build --preset "$preset" --target help |
     sed -n 's/^\([^:]*\.\(inc\|h\)\): CUSTOM_COMMAND$/\1/p')

@@ -183,6 +183,7 @@ rm "$dist/other.txt"
 diff -r "$before" "$dist" >/dev/null || fail "a failed scripts/package.sh changed dist/"
 # A run killed while it writes into dist/ (a cat whose output is a file there writes half and
 # kills its caller) leaves the SHA256SUMS before it whole, and the next run gives every line back.
+# The shell that waits for the killed one reports it ("Killed") on its standard error: the log's.
 mkdir -p "$work/killing"
 cat >"$work/killing/cat" <<'STUB'
 #!/bin/bash
@@ -192,9 +193,13 @@ printf '%s' "${text:0:${#text}/2}"
 kill -KILL "$PPID"
 STUB
 chmod +x "$work/killing/cat"
-if (cd "$first" && PATH="$work/killing:$PATH" KILL_WRITING_INTO=$dist \
-      scripts/package.sh --repository "$repository" sealprint >package-killed.log 2>&1); then
-  fail "scripts/package.sh outlived the kill"
+killed=0
+{ (cd "$first" && PATH="$work/killing:$PATH" KILL_WRITING_INTO=$dist \
+    scripts/package.sh --repository "$repository" sealprint); } >"$first/package-killed.log" 2>&1 ||
+  killed=$?
+if ((killed != 128 + 9)); then
+  cat "$first/package-killed.log"
+  fail "scripts/package.sh ended with status $killed, not by the stub's kill"
 fi
 cmp -s "$before/SHA256SUMS" "$dist/SHA256SUMS" ||
   fail "a killed scripts/package.sh cut SHA256SUMS short"

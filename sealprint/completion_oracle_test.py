@@ -678,7 +678,13 @@ def main():
     for note in notes:
         print(f"note: {note}")
     if not results and not failures:
-        print("SKIPPED: no shell to test")
+        print("SKIPPED: no shell to test. The shells come from:\n"
+              "  fish4: SEALPRINT_TEST_FISH=$(scripts/fish4.sh build/fish-4), Debian 13's fish 4\n"
+              "  bash3: SEALPRINT_TEST_BASH=$(sh ../shared/tools/bash-3.2 \"$PWD/build/bash-3.2\")"
+              ", as scripts/test.sh builds it\n"
+              "  powershell: SEALPRINT_TEST_POWERSHELL, else tools/powershell/pwsh (scripts/test.sh"
+              " installs it where dotnet is), else pwsh on PATH\n"
+              "  bash, zsh, fish: those on PATH, in tmux; bash also with bash-completion")
         sys.exit(77)
     sys.exit(1 if failures else 0)
 

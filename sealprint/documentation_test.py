@@ -13,8 +13,10 @@ options, each with its help text.
 README.md, its sealprint part:
 - the option table names exactly the program's options;
 - the Completion part names every option of the completion command but --help;
-- each console example that runs sealprint with options alone (or nothing) shows
-  the program's output byte for byte; there must be at least one.
+- each console example ("$ " lines) shows, below each command, what it prints, standard
+  output and error as one stream, byte for byte: the commands of a block run one after another
+  in one shell, in an empty folder but for EXAMPLE_FILES (the examples' unreadable file), with
+  sealprint on PATH; there must be at least one that runs sealprint.
 
 sealprint.1, rendered by groff (or mandoc):
 - the OPTIONS entries name exactly the program's options, each entry all names of
@@ -33,7 +35,6 @@ Exit status 77 (a skip) when neither groff nor mandoc is installed to read the p
 
 import os
 import re
-import shlex
 import shutil
 import subprocess
 import sys
@@ -46,6 +47,12 @@ FLAG_LINE = re.compile(
 OPTION_WORD = re.compile(r"(?<![\w-])(--?[A-Za-z][\w-]*)")
 HELP_NAMES = {"-h", "--help"}
 
+
+# The files that the sealprint part's console examples name but do not make, by name: the bytes
+# and the mode. Any other name that an example gives and does not make does not exist.
+EXAMPLE_FILES = {"locked.tar": (b"locked", 0o000)}
+# Printed by the shell after each command of an example, to tell their outputs apart.
+SEPARATOR = "\x1e"
 
 # How the documents describe the digest line: "64 lowercase hexadecimal digits".
 DIGEST_FORM = re.compile(r"\b(\d+) (lowercase|uppercase) hexadecimal digits\b")
@@ -109,22 +116,49 @@ def option_table(lines):
     return cells
 
 
-def console_examples(lines):
-    """(arguments, expected output) of each sealprint command line in a console block."""
-    examples, inside, current = [], False, None
+def console_sessions(lines):
+    """Each console block's "$ " command lines, each with the output shown below it."""
+    sessions, session = [], None
     for line in lines:
         if line.startswith("```"):
-            if current:
-                examples.append(current)
-            inside, current = line == "```console", None
-        elif inside and line.startswith("$ "):
-            if current:
-                examples.append(current)
-            words = shlex.split(line[2:])
-            current = (words[1:], "") if words and words[0] == "sealprint" else None
-        elif current:
-            current = (current[0], current[1] + line + "\n")
-    return examples
+            if session:
+                sessions.append(session)
+            session = [] if line == "```console" else None
+        elif session is not None and line.startswith("$ "):
+            session.append((line[2:], []))
+        elif session:
+            session[-1][1].append(line)
+    return [[(command, "".join(line + "\n" for line in shown)) for command, shown in session]
+            for session in sessions]
+
+
+def run_session(program, session):
+    """What each command of a console block prints, standard output and error as one stream, run
+    one after another by one shell (so that `$?` and the files the block makes carry over) in a
+    folder of its own holding EXAMPLE_FILES, with sealprint on PATH."""
+    with tempfile.TemporaryDirectory() as folder:
+        programs = os.path.join(folder, "bin")
+        os.mkdir(programs)
+        os.symlink(program, os.path.join(programs, "sealprint"))
+        work = os.path.join(folder, "work")
+        os.mkdir(work)
+        for name, (content, mode) in EXAMPLE_FILES.items():
+            path = os.path.join(work, name)
+            with open(path, "wb") as file:
+                file.write(content)
+            os.chmod(path, mode)
+        # Root reads any file: without the capabilities that let it, root is refused as others are.
+        shell = ["sh", "-c"]
+        if os.geteuid() == 0:
+            if not shutil.which("setpriv"):
+                sys.exit("FAIL: as root, the console examples need setpriv (util-linux) to run "
+                         "without the capability to read any file")
+            shell = ["setpriv", "--bounding-set=-dac_override,-dac_read_search"] + shell
+        script = "".join(f"{command}\nprintf '{SEPARATOR}'\n" for command, _ in session)
+        path = programs + os.pathsep + os.environ["PATH"]
+        result = subprocess.run(shell + [script], cwd=work, env=dict(os.environ, PATH=path),
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    return result.stdout.decode(errors="backslashreplace").split(SEPARATOR)[:len(session)]
 
 
 # A line of zsh's listing of the options: "--exclude  -e  -- Exclude paths ...".
@@ -149,7 +183,7 @@ def check_listing(lines, options):
     return failures
 
 
-def check_readme(program, readme, options, completion_options, folder):
+def check_readme(program, readme, options, completion_options):
     lines = open(readme, encoding="utf-8").read().split("\n")
     failures = check_listing(lines, options)
     sealprint_part = part(lines, "## sealprint")
@@ -169,14 +203,14 @@ def check_readme(program, readme, options, completion_options, folder):
         if not option.names & option_words(completion_part):
             failures.append(f"README.md: the Completion part does not name {option.long_name}")
 
-    examples = [(args, expected) for args, expected in console_examples(sealprint_part)
-                if all(arg.startswith("-") for arg in args)]
-    if not examples:
-        failures.append("README.md: no console example runs sealprint with options alone")
-    for args, expected in examples:
-        shown = shlex.join(["sealprint", *args])
-        if run(program, args, folder).decode() != expected:
-            failures.append(f"README.md: the output shown for '{shown}' is not the program's")
+    sessions = console_sessions(sealprint_part)
+    if not any(re.match(r"sealprint\b", command) for session in sessions for command, _ in session):
+        failures.append("README.md: no console example runs sealprint")
+    for session in sessions:
+        for (command, shown), printed in zip(session, run_session(program, session)):
+            if printed != shown:
+                failures.append(f"README.md: '$ {command}' prints {printed!r}, not the "
+                                f"{shown!r} shown")
     return failures
 
 
@@ -310,7 +344,7 @@ def main():
                 run(program, ["completion", "--help"], folder).decode(), "sealprint completion")
             if not option.names & HELP_NAMES
         ]
-        failures = check_readme(program, readme, options, completion_options, folder)
+        failures = check_readme(program, readme, options, completion_options)
         forms = digest_forms(program, options, folder)
     if not forms:
         failures.append("sealprint printed no digest line for a file")
