@@ -31,7 +31,7 @@ namespace {
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 
-// The name error texts give standard output, which has no path of its own.
+// Standard output has no path of its own: error texts call it by the name both systems give it.
 constexpr std::string_view kStandardOutputName = "/dev/stdout";
 
 // Every byte of `text`, or the error number of the write that stopped it. A broken pipe never
