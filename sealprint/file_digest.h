@@ -22,7 +22,7 @@ private:
 // A failed file operation: "OP PATH: REASON", with the error number kept so a
 // caller can tell a missing file from a refused permission.
 struct FileError {
-  std::string operation; // "open" or "read"
+  std::string operation; // "open" or "read"; "write" or "close" for standard output
   std::string path;      // as the user typed it
   int errorNumber = 0;
   std::string text() const;

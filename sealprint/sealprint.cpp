@@ -2,7 +2,8 @@
 // the shells' completion scripts for its own command line. parseCommandLine decides what the
 // arguments come to without touching anything; this file carries that out (the reserved command,
 // the two streams, the exit status, the checksum run) and holds what belongs to the whole
-// process: the broken-pipe signal, and how a run ends when memory runs out.
+// process: the broken-pipe signal, output that cannot be written, and how a run ends when memory
+// runs out.
 
 #include <cerrno>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -29,19 +31,51 @@ namespace {
 constexpr int kStandardOutput = 1;
 constexpr int kStandardError = 2;
 
-// A broken pipe ends the process through its signal (see main); any other failed write is
-// dropped and leaves the exit status as it is.
-void writeAll(int descriptor, std::string_view text) {
+// Standard output has no path of its own: error texts call it by the name both systems give it.
+constexpr std::string_view kStandardOutputName = "/dev/stdout";
+
+// Every byte of `text`, or the error number of the write that stopped it. A broken pipe never
+// gets here: its signal ends the process (see main).
+[[nodiscard]] std::expected<void, int> writeAll(int descriptor, std::string_view text) {
   while (!text.empty()) {
     const ssize_t written = ::write(descriptor, text.data(), text.size());
     if (written < 0) {
       if (errno == EINTR) {
         continue;
       }
-      return;
+      return std::unexpected(errno);
+    }
+    // A device that takes nothing and names no error would hold the loop for ever.
+    if (written == 0) {
+      return std::unexpected(ENOSPC);
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+  return {};
+}
+
+// Standard error is where failures are told; when it fails too, the exit status is all that is
+// left to say it.
+void writeError(std::string_view text) {
+  static_cast<void>(writeAll(kStandardError, text));
+}
+
+// The whole text on standard output, then the close that ends it there: a file system may report
+// only at the close the bytes it could not store. Nothing is written there afterwards.
+[[nodiscard]] std::expected<void, FileError> writeStandardOutput(std::string_view text) {
+  const auto failure = [](std::string operation, int errorNumber) {
+    return std::unexpected(
+        FileError{std::move(operation), std::string(kStandardOutputName), errorNumber});
+  };
+  if (const std::expected<void, int> written = writeAll(kStandardOutput, text); !written) {
+    return failure("write", written.error());
+  }
+  // An interrupted close has closed the descriptor all the same (POSIX leaves it open to doubt);
+  // it is not tried again, as the number may already be another file's.
+  if (::close(kStandardOutput) != 0 && errno != EINTR) {
+    return failure("close", errno);
+  }
+  return {};
 }
 
 // A completion request's bytes: all of standard input, however long.
@@ -70,25 +104,43 @@ bool fileIsMissing(const std::string &filePath) {
   return ::stat(filePath.c_str(), &status) != 0 && errno == ENOENT;
 }
 
-int runChecksum(const RunRequest &request) {
+Outcome runChecksum(const RunRequest &request) {
+  Outcome outcome;
   if (fileIsMissing(request.filePath)) {
-    writeAll(kStandardError, "Error: file " + request.filePath + " does not exist\n");
-    return 1;
+    outcome.standardError = "Error: file " + request.filePath + " does not exist\n";
+    outcome.exitStatus = 1;
+    return outcome;
   }
   const std::expected<std::string, CalculationError> checksum =
       request.sorted ? calculateSealPrintSorted(request.filePath)
                      : calculateSealPrint(request.filePath);
   if (!checksum) {
-    writeAll(kStandardError, "Error: " + checksum.error().text() + "\n");
-    return 1;
+    outcome.standardError = "Error: " + checksum.error().text() + "\n";
+    outcome.exitStatus = 1;
+    return outcome;
   }
-  writeAll(kStandardOutput, *checksum + "\n");
-  return 0;
+  outcome.standardOutput = *checksum + "\n";
+  return outcome;
+}
+
+// The streams' texts, and the exit status: a text that does not reach standard output is the
+// run's one error, whatever the run came to. A run with nothing for standard output does not
+// touch it, so that a closed one loses nothing there.
+int perform(const Outcome &outcome) {
+  if (!outcome.standardOutput.empty()) {
+    if (const std::expected<void, FileError> written = writeStandardOutput(outcome.standardOutput);
+        !written) {
+      writeError("Error: " + written.error().text() + "\n");
+      return 1;
+    }
+  }
+  writeError(outcome.standardError);
+  return outcome.exitStatus;
 }
 
 // However the memory runs out, the run ends as every failure does: one error line, status 1.
 [[noreturn]] void reportOutOfMemory() {
-  writeAll(kStandardError, "Error: cannot allocate memory\n");
+  writeError("Error: cannot allocate memory\n");
   std::_Exit(1);
 }
 
@@ -119,10 +171,8 @@ int main(int argc, char **argv) {
     outcome = runReservedCommand(outcome.reserved->word, outcome.reserved->rest, readStandardInput,
                                  SystemFileQueries{});
   }
-  writeAll(kStandardOutput, outcome.standardOutput);
-  writeAll(kStandardError, outcome.standardError);
   if (outcome.run) {
-    return runChecksum(*outcome.run);
+    outcome = runChecksum(*outcome.run);
   }
-  return outcome.exitStatus;
+  return perform(outcome);
 }

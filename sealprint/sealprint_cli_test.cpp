@@ -53,8 +53,8 @@ protected:
   static fs::path work() { return scratch / "work"; }
 
   // Runs the program in the work folder.
-  static ProgramRun run(const Arguments &args, Output output = Output::CapturedFile) {
-    return runProgram(SEALPRINT_PROGRAM, args, work(), scratch, {.output = output});
+  static ProgramRun run(const Arguments &args, RunSettings settings = {}) {
+    return runProgram(SEALPRINT_PROGRAM, args, work(), scratch, settings);
   }
 
   static inline fs::path scratch;
@@ -216,25 +216,70 @@ TEST_F(SealprintProgram, CompletionAloneWritesItsHelpAndDigestsNothing) {
   EXPECT_EQ(result.exitStatus, 0);
 }
 
+// Each kind of text that goes to standard output: the digest line, the help, the completion
+// command's help and a script, and a request's candidates.
+struct OutputRun {
+  Arguments args;
+  std::string standardInput;
+};
+
+const OutputRun kOutputRuns[] = {
+    {{"data.tar"}, ""},
+    {{"--help"}, ""},
+    {{"completion"}, ""},
+    {{"completion", "bash"}, ""},
+    {{"__complete", "zsh"}, std::string(1, '\0')},
+    {{"__completeNoDesc", "bash"}, std::string("sealprint d\0", 12)},
+};
+
 TEST_F(SealprintProgram, ABrokenPipeEndsTheProcessByItsSignal) {
-  for (const Arguments &args : {Arguments{"data.tar"}, Arguments{"--help"}}) {
-    SCOPED_TRACE("sealprint" + typedWords(args));
-    const ProgramRun result = run(args, Output::ClosedPipe);
+  // The child starts with the signal ignored and blocked, as a parent may leave it.
+  for (const OutputRun &outputRun : kOutputRuns) {
+    SCOPED_TRACE("sealprint" + typedWords(outputRun.args));
+    const ProgramRun result = run(
+        outputRun.args, {.output = Output::ClosedPipe, .standardInput = outputRun.standardInput});
     EXPECT_EQ(result.endingSignal, SIGPIPE);
     EXPECT_EQ(result.standardError, "");
   }
 }
 
-TEST_F(SealprintProgram, AnyOtherFailedWriteLeavesTheStatusAlone) {
-  if (access("/dev/full", W_OK) != 0) {
-    GTEST_SKIP() << "no /dev/full on this system";
+TEST_F(SealprintProgram, OutputThatCannotBeWrittenIsOneErrorAndStatusOne) {
+  const bool fullDevice = access("/dev/full", W_OK) == 0;
+  struct Destination {
+    std::string redirection; // as a shell writes it
+    Output output;
+    Output errorOutput;
+    std::string standardError; // when captured
+  };
+  const Destination destinations[] = {
+      {"> /dev/full", Output::FullDevice, Output::CapturedFile,
+       "Error: write /dev/stdout: no space left on device\n"},
+      {">&-", Output::Closed, Output::CapturedFile,
+       "Error: write /dev/stdout: bad file descriptor\n"},
+      // Where the error line cannot be written either, the status alone tells.
+      {"> /dev/full 2> /dev/full", Output::FullDevice, Output::FullDevice, ""},
+      {">&- 2>&-", Output::Closed, Output::Closed, ""},
+  };
+  for (const Destination &destination : destinations) {
+    if (!fullDevice && destination.redirection.find("/dev/full") != std::string::npos) {
+      continue;
+    }
+    for (const OutputRun &outputRun : kOutputRuns) {
+      SCOPED_TRACE("sealprint" + typedWords(outputRun.args) + " " + destination.redirection);
+      const ProgramRun result = run(outputRun.args, {.output = destination.output,
+                                                     .errorOutput = destination.errorOutput,
+                                                     .standardInput = outputRun.standardInput});
+      EXPECT_EQ(result.endingSignal, 0);
+      EXPECT_EQ(result.standardError, destination.standardError);
+      EXPECT_EQ(result.exitStatus, 1);
+    }
   }
-  for (const Arguments &args : {Arguments{"data.tar"}, Arguments{"--help"}}) {
-    SCOPED_TRACE("sealprint" + typedWords(args));
-    const ProgramRun result = run(args, Output::FullDevice);
-    EXPECT_EQ(result.endingSignal, 0);
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(result.standardError, "");
+  // A run with nothing for standard output loses nothing there: its own error is the one line.
+  const ProgramRun missing = run({"missing.tar"}, {.output = Output::Closed});
+  EXPECT_EQ(missing.standardError, "Error: file missing.tar does not exist\n");
+  EXPECT_EQ(missing.exitStatus, 1);
+  if (!fullDevice) {
+    GTEST_SKIP() << "no /dev/full on this system: only a closed standard output was tried";
   }
 }
 

@@ -35,26 +35,54 @@ void writeFile(const fs::path &path, const std::string &content) {
 
 namespace {
 
+// The paths of the files through which the program's streams pass.
+struct StreamFiles {
+  const char *input;
+  const char *output;
+  const char *error;
+};
+
+// In the child: the descriptor that goes to a standard stream's place, -1 for none.
+int outputDescriptor(Output output, int pipeWriteEnd, const char *capturePath) {
+  switch (output) {
+  case Output::CapturedFile:
+    return open(capturePath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  case Output::ClosedPipe:
+    return pipeWriteEnd;
+  case Output::FullDevice:
+    return open("/dev/full", O_WRONLY | O_CLOEXEC);
+  case Output::Closed:
+    break;
+  }
+  return -1;
+}
+
+// In the child: puts `descriptor` in the place of the standard stream `number`, or leaves that
+// closed.
+bool placeStream(Output output, int descriptor, int number) {
+  if (output == Output::Closed) {
+    return close(number) == 0 || errno == EBADF;
+  }
+  return descriptor >= 0 && dup2(descriptor, number) == number;
+}
+
 // In the child, between fork and exec: only async-signal-safe calls. The descriptors are opened
-// close-on-exec, so the program starts with its three standard streams and nothing else.
+// close-on-exec, so the program starts with its standard streams and nothing else.
 [[noreturn]] void startChild(const std::vector<char *> &argv, const RunSettings &settings,
-                             int pipeWriteEnd, const char *outputPath, const char *errorPath,
-                             const char *workFolder) {
-  int outputDescriptor = pipeWriteEnd;
-  if (settings.output == Output::ClosedPipe) {
+                             int pipeWriteEnd, const StreamFiles &files, const char *workFolder) {
+  if (settings.output == Output::ClosedPipe || settings.errorOutput == Output::ClosedPipe) {
     signal(SIGPIPE, SIG_IGN);
     sigset_t brokenPipe;
     sigemptyset(&brokenPipe);
     sigaddset(&brokenPipe, SIGPIPE);
     sigprocmask(SIG_BLOCK, &brokenPipe, nullptr);
-  } else if (settings.output == Output::FullDevice) {
-    outputDescriptor = open("/dev/full", O_WRONLY | O_CLOEXEC);
-  } else {
-    outputDescriptor = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   }
-  const int errorDescriptor = open(errorPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (outputDescriptor < 0 || errorDescriptor < 0 || dup2(outputDescriptor, 1) < 0 ||
-      dup2(errorDescriptor, 2) < 0 || chdir(workFolder) != 0) {
+  const int inputDescriptor = open(files.input, O_RDONLY | O_CLOEXEC);
+  const int standardOutput = outputDescriptor(settings.output, pipeWriteEnd, files.output);
+  const int standardError = outputDescriptor(settings.errorOutput, pipeWriteEnd, files.error);
+  if (inputDescriptor < 0 || dup2(inputDescriptor, 0) != 0 ||
+      !placeStream(settings.output, standardOutput, 1) ||
+      !placeStream(settings.errorOutput, standardError, 2) || chdir(workFolder) != 0) {
     _exit(kSetupFailed);
   }
   const rlimit limit{settings.addressSpaceLimit, settings.addressSpaceLimit};
@@ -105,23 +133,28 @@ ProgramRun runProgram(const fs::path &program, const std::vector<std::string> &a
     argv.push_back(const_cast<char *>(argument.c_str()));
   }
   argv.push_back(nullptr);
+  const std::string inputPath = (scratch / "stdin").string();
   const std::string outputPath = (scratch / "stdout").string();
   const std::string errorPath = (scratch / "stderr").string();
   const std::string workPath = workFolder.string();
+  writeFile(inputPath, settings.standardInput);
+  const bool closedPipe =
+      settings.output == Output::ClosedPipe || settings.errorOutput == Output::ClosedPipe;
+  // The reading end closes before the child starts, so that no reader is left when it writes.
   int pipeEnds[2] = {-1, -1};
-  if (settings.output == Output::ClosedPipe &&
-      (pipe(pipeEnds) != 0 || fcntl(pipeEnds[0], F_SETFD, FD_CLOEXEC) != 0 ||
-       fcntl(pipeEnds[1], F_SETFD, FD_CLOEXEC) != 0)) {
-    ADD_FAILURE() << "pipe failed";
-    return {};
+  if (closedPipe) {
+    if (pipe(pipeEnds) != 0 || fcntl(pipeEnds[1], F_SETFD, FD_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe failed";
+      return {};
+    }
+    close(pipeEnds[0]);
   }
   const pid_t child = fork();
   if (child == 0) {
-    startChild(argv, settings, pipeEnds[1], outputPath.c_str(), errorPath.c_str(),
-               workPath.c_str());
+    startChild(argv, settings, pipeEnds[1],
+               {inputPath.c_str(), outputPath.c_str(), errorPath.c_str()}, workPath.c_str());
   }
-  if (settings.output == Output::ClosedPipe) {
-    close(pipeEnds[0]);
+  if (closedPipe) {
     close(pipeEnds[1]);
   }
   ProgramRun result;
@@ -138,6 +171,8 @@ ProgramRun runProgram(const fs::path &program, const std::vector<std::string> &a
   if (settings.output == Output::CapturedFile) {
     result.standardOutput = readFile(outputPath);
   }
-  result.standardError = readFile(errorPath);
+  if (settings.errorOutput == Output::CapturedFile) {
+    result.standardError = readFile(errorPath);
+  }
   return result;
 }

@@ -8,16 +8,19 @@
 
 // Runs the built program as a child process, for the tests that watch its streams and status.
 
-// Where the program's standard output goes.
-enum class Output { CapturedFile, ClosedPipe, FullDevice };
+// Where one of the program's two output streams goes. Closed: the program starts without the
+// descriptor, as after the shell's ">&-".
+enum class Output { CapturedFile, ClosedPipe, FullDevice, Closed };
 
 struct RunSettings {
-  Output output = Output::CapturedFile;
-  rlim_t addressSpaceLimit = 0; // bytes; 0 leaves the address space unlimited
+  Output output = Output::CapturedFile;      // standard output
+  Output errorOutput = Output::CapturedFile; // standard error
+  std::string standardInput;                 // all the program reads on standard input
+  rlim_t addressSpaceLimit = 0;              // bytes; 0 leaves the address space unlimited
 };
 
 struct ProgramRun {
-  std::string standardOutput; // only for Output::CapturedFile
+  std::string standardOutput; // each stream only when it goes to Output::CapturedFile
   std::string standardError;
   int exitStatus = -1;  // when it exited; kSetupFailed when the child could not start it
   int endingSignal = 0; // when a signal ended it
