@@ -15,8 +15,8 @@ README.md, its sealprint part:
 - the Completion part names every option of the completion command but --help;
 - each console example ("$ " lines) shows, below each command, what it prints, standard
   output and error as one stream, byte for byte: the commands of a block run one after another
-  in one shell, in an empty folder but for EXAMPLE_FILES (the examples' unreadable file), with
-  sealprint on PATH; there must be at least one that runs sealprint.
+  in one shell, in an empty folder but for EXAMPLE_FILES (the files the examples name but do
+  not make), with sealprint on PATH; there must be at least one that runs sealprint.
 
 sealprint.1, rendered by groff (or mandoc):
 - the OPTIONS entries name exactly the program's options, each entry all names of
@@ -50,7 +50,7 @@ HELP_NAMES = {"-h", "--help"}
 
 # The files that the sealprint part's console examples name but do not make, by name: the bytes
 # and the mode. Any other name that an example gives and does not make does not exist.
-EXAMPLE_FILES = {"locked.tar": (b"locked", 0o000)}
+EXAMPLE_FILES = {"abc.txt": (b"abc", 0o644), "locked.tar": (b"locked", 0o000)}
 # Printed by the shell after each command of an example, to tell their outputs apart.
 SEPARATOR = "\x1e"
 
