@@ -209,5 +209,5 @@ Outcome parseCommandLine(const std::vector<std::string> &args) {
     return failure("accepts " + std::to_string(kExpectedPositionalCount) + " arg(s), received " +
                    std::to_string(state.positionals.size()));
   }
-  return {.run = RunRequest{.filePath = state.positionals.front(), .sorted = state.flag("sorted")}};
+  return {.run = RunRequest{.filePath = state.positionals.front()}};
 }

@@ -22,65 +22,60 @@ TEST(UsageText, IsTheExpectedTextAndHelpAddsTheDescription) {
 struct RunCase {
   Arguments args;
   std::string filePath;
-  bool sorted;
 };
 
 TEST(CommandLine, RunsTheChecksumWithTheOnePositionalArgument) {
   const RunCase cases[] = {
-      {{"data.tar"}, "data.tar", false},
-      {{"data.tar", "--sorted"}, "data.tar", true},
-      {{"--sorted", "data.tar"}, "data.tar", true},
-      {{"--sorted=false", "data.tar"}, "data.tar", false},
-      {{"--sorted=T", "--sorted=0", "data.tar"}, "data.tar", false},
-      {{"--", "-x.tar"}, "-x.tar", false},
-      {{"--sorted", "--", "--sorted"}, "--sorted", true},
-      {{"-test.v", "data.tar"}, "data.tar", false},
-      {{"-test.run=X", "--sorted", "data.tar"}, "data.tar", true},
-      {{""}, "", false},
-      {{"-"}, "-", false},
-      {{"help"}, "help", false},
-      {{"./completion"}, "./completion", false},
-      {{"--", "completion"}, "completion", false},
-      {{"--exclude", "completion", "data.tar"}, "data.tar", false},
-      {{"--exclude", "--sorted", "data.tar"}, "data.tar", false},
-      {{"-e", "--", "data.tar"}, "data.tar", false},
-      {{"-e", "-h", "data.tar"}, "data.tar", false},
-      {{"-e", "a,b", "--exclude", "c", "data.tar"}, "data.tar", false},
-      {{"-ea,b", "data.tar"}, "data.tar", false},
-      {{"-e=a,b", "data.tar"}, "data.tar", false},
-      {{"-e=", "data.tar"}, "data.tar", false},
-      {{"--exclude=", "data.tar"}, "data.tar", false},
-      {{"-he", "x", "-h=false", "data.tar"}, "data.tar", false},
-      {{"--help=false", "data.tar"}, "data.tar", false},
+      {{"data.tar"}, "data.tar"},
+      {{"data.tar", "--sorted"}, "data.tar"},
+      {{"--sorted", "data.tar"}, "data.tar"},
+      {{"--sorted=false", "data.tar"}, "data.tar"},
+      {{"--sorted=T", "--sorted=0", "data.tar"}, "data.tar"},
+      {{"--", "-x.tar"}, "-x.tar"},
+      {{"--sorted", "--", "--sorted"}, "--sorted"},
+      {{"-test.v", "data.tar"}, "data.tar"},
+      {{"-test.run=X", "--sorted", "data.tar"}, "data.tar"},
+      {{""}, ""},
+      {{"-"}, "-"},
+      {{"help"}, "help"},
+      {{"./completion"}, "./completion"},
+      {{"--", "completion"}, "completion"},
+      {{"--exclude", "completion", "data.tar"}, "data.tar"},
+      {{"--exclude", "--sorted", "data.tar"}, "data.tar"},
+      {{"-e", "--", "data.tar"}, "data.tar"},
+      {{"-e", "-h", "data.tar"}, "data.tar"},
+      {{"-e", "a,b", "--exclude", "c", "data.tar"}, "data.tar"},
+      {{"-ea,b", "data.tar"}, "data.tar"},
+      {{"-e=a,b", "data.tar"}, "data.tar"},
+      {{"-e=", "data.tar"}, "data.tar"},
+      {{"--exclude=", "data.tar"}, "data.tar"},
+      {{"-he", "x", "-h=false", "data.tar"}, "data.tar"},
+      {{"--help=false", "data.tar"}, "data.tar"},
       // Well-formed records: quoted commas, doubled quotes, line ends inside quotes, and
       // whatever follows the first record is never read.
-      {{"-e", R"("a,b","c""d",,"")", "data.tar"}, "data.tar", false},
-      {{"-e", "\"multi\nline\",x\r\n", "data.tar"}, "data.tar", false},
-      {{"-e", "a,b\nc\"d", "data.tar"}, "data.tar", false},
-      {{"-e", "\n\r\n", "data.tar"}, "data.tar", false},
+      {{"-e", R"("a,b","c""d",,"")", "data.tar"}, "data.tar"},
+      {{"-e", "\"multi\nline\",x\r\n", "data.tar"}, "data.tar"},
+      {{"-e", "a,b\nc\"d", "data.tar"}, "data.tar"},
+      {{"-e", "\n\r\n", "data.tar"}, "data.tar"},
   };
   for (const RunCase &testCase : cases) {
     SCOPED_TRACE("args:" + typedWords(testCase.args));
     const Outcome outcome = parseCommandLine(testCase.args);
     ASSERT_TRUE(outcome.run.has_value()) << outcome.standardError;
     EXPECT_EQ(outcome.run->filePath, testCase.filePath);
-    EXPECT_EQ(outcome.run->sorted, testCase.sorted);
     EXPECT_EQ(outcome.standardOutput, "");
     EXPECT_EQ(outcome.standardError, "");
     EXPECT_EQ(outcome.exitStatus, 0);
   }
 }
 
-TEST(CommandLine, EveryBooleanWordIsReadAndOthersAreRejected) {
-  for (const char *word : {"1", "t", "T", "TRUE", "true", "True"}) {
-    const Outcome outcome = parseCommandLine({std::string("--sorted=") + word, "data.tar"});
-    ASSERT_TRUE(outcome.run.has_value()) << word;
-    EXPECT_TRUE(outcome.run->sorted) << word;
-  }
-  for (const char *word : {"0", "f", "F", "FALSE", "false", "False"}) {
+// The value asks nothing of the run (the digest is that of the bytes as they are), but it is
+// checked: a word that is no boolean is an error.
+TEST(CommandLine, EveryBooleanWordIsAcceptedAndOthersAreRejected) {
+  for (const char *word :
+       {"1", "t", "T", "TRUE", "true", "True", "0", "f", "F", "FALSE", "false", "False"}) {
     const Outcome outcome = parseCommandLine({"--sorted", std::string("--sorted=") + word, "x"});
-    ASSERT_TRUE(outcome.run.has_value()) << word;
-    EXPECT_FALSE(outcome.run->sorted) << word;
+    EXPECT_TRUE(outcome.run.has_value()) << word << ": " << outcome.standardError;
   }
   for (const char *word : {"yes", "tRUE", "2", " true", "true\n"}) {
     EXPECT_EQ(parseCommandLine({std::string("--sorted=") + word, "x"}).exitStatus, 1) << word;

@@ -16,11 +16,11 @@ std::string FileError::text() const {
   return operation + " " + path + ": " + errnoText(errorNumber);
 }
 
-void SealPrint::update(std::string_view data) {
+void HexDigest::update(std::string_view data) {
   hasher_.update(data);
 }
 
-std::string SealPrint::sum() const {
+std::string HexDigest::sum() const {
   static constexpr std::string_view kHexDigits = "0123456789abcdef";
   const Sha256Digest digest = hasher_.digest();
   std::string text(2 * digest.size(), '\0');
@@ -39,8 +39,10 @@ std::unexpected<CalculationError> failure(std::string context, std::string opera
       CalculationError{std::move(context), FileError{std::move(operation), filePath, errorNumber}});
 }
 
-[[nodiscard]] std::expected<std::string, CalculationError> calculate(const std::string &filePath) {
-  SealPrint sealPrint;
+} // namespace
+
+std::expected<std::string, CalculationError> digestFile(const std::string &filePath) {
+  HexDigest digest;
   std::expected<InputFile, int> opened = InputFile::open(filePath);
   if (!opened) {
     return failure("failed to open file", "open", filePath, opened.error());
@@ -50,21 +52,10 @@ std::unexpected<CalculationError> failure(std::string context, std::string opera
   InputFile &file = *opened;
   const std::expected<void, int> reading =
       readAhead([&file](std::span<char> buffer) { return file.read(buffer); },
-                [&sealPrint](std::string_view piece) { sealPrint.update(piece); });
+                [&digest](std::string_view piece) { digest.update(piece); });
   if (!reading) {
     return failure("failed to read file", "read", filePath, reading.error());
   }
   // The file closes as the result leaves, after the text is made.
-  return sealPrint.sum();
-}
-
-} // namespace
-
-std::expected<std::string, CalculationError> calculateSealPrint(const std::string &filePath) {
-  return calculate(filePath);
-}
-
-// Nothing in the file is sorted: both give the digest of the bytes as they are.
-std::expected<std::string, CalculationError> calculateSealPrintSorted(const std::string &filePath) {
-  return calculate(filePath);
+  return digest.sum();
 }

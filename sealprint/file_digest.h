@@ -8,7 +8,7 @@
 
 // A running SHA-256 digest whose sum is the 64-character lowercase hex text; a new one has been
 // fed nothing.
-class SealPrint {
+class HexDigest {
 public:
   // Feeds bytes (any bytes, not only text); successive calls concatenate.
   void update(std::string_view data);
@@ -35,8 +35,5 @@ struct CalculationError {
   std::string text() const { return context + ": " + cause.text(); }
 };
 
-// The checksum of the file's bytes, 64 lowercase hex digits, or what stopped it.
-[[nodiscard]] std::expected<std::string, CalculationError>
-calculateSealPrint(const std::string &filePath);
-[[nodiscard]] std::expected<std::string, CalculationError>
-calculateSealPrintSorted(const std::string &filePath);
+// The digest of the file's bytes as they are, 64 lowercase hex digits, or what stopped it.
+[[nodiscard]] std::expected<std::string, CalculationError> digestFile(const std::string &filePath);

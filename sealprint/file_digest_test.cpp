@@ -35,24 +35,15 @@ const std::string kEmptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b93
 
 using Checksum = std::expected<std::string, CalculationError>;
 
-struct NamedCalculation {
-  const char *name;
-  Checksum (*calculate)(const std::string &);
-};
-constexpr NamedCalculation kCalculations[] = {
-    {"calculateSealPrint", calculateSealPrint},
-    {"calculateSealPrintSorted", calculateSealPrintSorted},
-};
-
 // The checksum, or the error text after "error: ", so one comparison shows either.
 std::string checksumOrError(const Checksum &checksum) {
   return checksum ? *checksum : "error: " + checksum.error().text();
 }
 
 std::string digestOf(std::string_view data) {
-  SealPrint sealPrint;
-  sealPrint.update(data);
-  return sealPrint.sum();
+  HexDigest digest;
+  digest.update(data);
+  return digest.sum();
 }
 
 std::string randomBytes(std::size_t size, unsigned seed) {
@@ -127,7 +118,7 @@ protected:
 
 } // namespace
 
-TEST(SealPrint, DigestsTheStandardExamples) {
+TEST(HexDigest, DigestsTheStandardExamples) {
   struct Case {
     std::string message;
     std::string digest;
@@ -144,7 +135,7 @@ TEST(SealPrint, DigestsTheStandardExamples) {
     EXPECT_EQ(digestOf(c.message), c.digest) << "message of " << c.message.size() << " bytes";
 
     // The same bytes in uneven pieces, with empty pieces between them.
-    SealPrint pieces;
+    HexDigest pieces;
     std::string_view rest = c.message;
     for (std::size_t size = 1; !rest.empty(); size = size * 3 + 1) {
       std::string_view piece = rest.substr(0, size);
@@ -156,15 +147,15 @@ TEST(SealPrint, DigestsTheStandardExamples) {
   }
 }
 
-TEST(SealPrint, SumLeavesTheRunningDigestUntouched) {
-  SealPrint sealPrint;
-  EXPECT_EQ(sealPrint.sum(), kEmptyDigest);
-  EXPECT_EQ(sealPrint.sum(), kEmptyDigest);
-  sealPrint.update("ab");
-  EXPECT_EQ(sealPrint.sum(), digestOf("ab"));
-  EXPECT_EQ(sealPrint.sum(), digestOf("ab"));
-  sealPrint.update("c");
-  EXPECT_EQ(sealPrint.sum(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+TEST(HexDigest, SumLeavesTheRunningDigestUntouched) {
+  HexDigest digest;
+  EXPECT_EQ(digest.sum(), kEmptyDigest);
+  EXPECT_EQ(digest.sum(), kEmptyDigest);
+  digest.update("ab");
+  EXPECT_EQ(digest.sum(), digestOf("ab"));
+  EXPECT_EQ(digest.sum(), digestOf("ab"));
+  digest.update("c");
+  EXPECT_EQ(digest.sum(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST_F(Calculation, DigestsFilesOfEverySizeByteForByte) {
@@ -188,11 +179,8 @@ TEST_F(Calculation, DigestsFilesOfEverySizeByteForByte) {
     const std::string expected = independentDigest(c.name);
     ASSERT_EQ(expected.size(), 64u);
     ASSERT_EQ(symlink(c.name.c_str(), "link"), 0);
-    for (const NamedCalculation &calculation : kCalculations) {
-      for (const std::string &path : {c.name, std::string("link")}) {
-        EXPECT_EQ(checksumOrError(calculation.calculate(path)), expected)
-            << calculation.name << " of " << path;
-      }
+    for (const std::string &path : {c.name, std::string("link")}) {
+      EXPECT_EQ(checksumOrError(digestFile(path)), expected) << path;
     }
     ASSERT_EQ(unlink("link"), 0);
   }
@@ -222,14 +210,11 @@ TEST_F(Calculation, ReportsFailuresWithTheirCause) {
       {"backups", "failed to read file: read backups: is a directory", EISDIR},
   };
   for (const Case &c : cases) {
-    for (const NamedCalculation &calculation : kCalculations) {
-      const Checksum result = calculation.calculate(c.path);
-      ASSERT_FALSE(result) << calculation.name << " of " << c.path << " gave " << *result;
-      EXPECT_EQ(result.error().text(), c.text) << calculation.name;
-      EXPECT_EQ(result.error().cause.errorNumber, c.errorNumber)
-          << calculation.name << ": " << c.text;
-      EXPECT_EQ(result.error().cause.path, c.path) << calculation.name;
-    }
+    const Checksum result = digestFile(c.path);
+    ASSERT_FALSE(result) << c.path << " gave " << *result;
+    EXPECT_EQ(result.error().text(), c.text);
+    EXPECT_EQ(result.error().cause.errorNumber, c.errorNumber) << c.text;
+    EXPECT_EQ(result.error().cause.path, c.path);
   }
 }
 
@@ -249,14 +234,11 @@ TEST_F(Calculation, RefusesAnUnreadableFileAtTheOpen) {
         (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
       _exit(2);
     }
-    std::string report;
-    for (const NamedCalculation &calculation : kCalculations) {
-      const Checksum result = calculation.calculate("data.tar");
-      report +=
-          result ? "0 " + *result
-                 : std::to_string(result.error().cause.errorNumber) + " " + result.error().text();
-      report += '\n';
-    }
+    const Checksum result = digestFile("data.tar");
+    const std::string report =
+        (result ? "0 " + *result
+                : std::to_string(result.error().cause.errorNumber) + " " + result.error().text()) +
+        '\n';
     bool written = write(ends[1], report.data(), report.size()) == ssize_t(report.size());
     _exit(written ? 0 : 3);
   }
@@ -273,33 +255,28 @@ TEST_F(Calculation, RefusesAnUnreadableFileAtTheOpen) {
 
   const std::string line =
       std::to_string(EACCES) + " failed to open file: open data.tar: permission denied\n";
-  EXPECT_EQ(report, line + line);
+  EXPECT_EQ(report, line);
 }
 
 TEST_F(Calculation, DigestsDevicesAndPipes) {
-  for (const NamedCalculation &calculation : kCalculations) {
-    EXPECT_EQ(checksumOrError(calculation.calculate("/dev/null")), kEmptyDigest)
-        << calculation.name;
-  }
+  EXPECT_EQ(checksumOrError(digestFile("/dev/null")), kEmptyDigest);
 
   // Many small writes, so the reader meets short reads across buffer bounds.
   const std::string content = randomBytes(3 * kFirstReadSize + 5, 7);
   ASSERT_EQ(mkfifo("fifo", 0600), 0);
-  for (const NamedCalculation &calculation : kCalculations) {
-    std::thread writer([&] {
-      int descriptor = openWritingEnd("fifo");
-      for (std::size_t offset = 0; descriptor >= 0 && offset < content.size(); offset += 1000) {
-        std::string_view piece = std::string_view(content).substr(offset, 1000);
-        if (write(descriptor, piece.data(), piece.size()) != ssize_t(piece.size())) {
-          break;
-        }
+  std::thread writer([&] {
+    int descriptor = openWritingEnd("fifo");
+    for (std::size_t offset = 0; descriptor >= 0 && offset < content.size(); offset += 1000) {
+      std::string_view piece = std::string_view(content).substr(offset, 1000);
+      if (write(descriptor, piece.data(), piece.size()) != ssize_t(piece.size())) {
+        break;
       }
-      close(descriptor);
-    });
-    const Checksum result = calculation.calculate("fifo");
-    writer.join();
-    EXPECT_EQ(checksumOrError(result), digestOf(content)) << calculation.name;
-  }
+    }
+    close(descriptor);
+  });
+  const Checksum result = digestFile("fifo");
+  writer.join();
+  EXPECT_EQ(checksumOrError(result), digestOf(content));
 }
 
 namespace {
@@ -329,7 +306,7 @@ TEST_F(Calculation, RepeatsAnOpenAndAReadThatASignalInterrupts) {
     EXPECT_TRUE(written);
     close(descriptor);
   });
-  const Checksum result = calculateSealPrint("fifo");
+  const Checksum result = digestFile("fifo");
   writer.join();
   sigaction(SIGUSR1, &previous, nullptr);
 

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-// The checksum run the command line asked for.
+// The checksum run the command line asked for. --sorted is checked by the parser but asks
+// nothing of the run: the digest is always that of the bytes as they are.
 struct RunRequest {
   std::string filePath;
-  bool sorted = false;
 };
 
 // A reserved command the command line chose: its word and the arguments after it, in order.

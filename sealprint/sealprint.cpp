@@ -111,9 +111,7 @@ Outcome runChecksum(const RunRequest &request) {
     outcome.exitStatus = 1;
     return outcome;
   }
-  const std::expected<std::string, CalculationError> checksum =
-      request.sorted ? calculateSealPrintSorted(request.filePath)
-                     : calculateSealPrint(request.filePath);
+  const std::expected<std::string, CalculationError> checksum = digestFile(request.filePath);
   if (!checksum) {
     outcome.standardError = "Error: " + checksum.error().text() + "\n";
     outcome.exitStatus = 1;
@@ -146,8 +144,9 @@ int perform(const Outcome &outcome) {
 
 } // namespace
 
-// The program's own allocation functions rather than a new-handler, so that the tables built
-// before main are covered too (out_of_memory_test holds it to that). Not kept for speed:
+// The program's own allocation functions rather than a new-handler: they are in force from the
+// first allocation, with no call that main must make before anything allocates
+// (out_of_memory_test holds the program to its one line). Not kept for speed:
 // bench/sealprint.sh on 4 KiB gave 0.63-0.67 of sha256sum with them and 0.69-0.70 with a
 // new-handler, within its noise. The array and no-throw forms come here by default.
 void *operator new(std::size_t size) {
