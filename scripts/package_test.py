@@ -36,7 +36,8 @@ case $1 in
     folder=$4
     mkdir -p "$folder/CMakeFiles/3.25.1"
     echo "CMAKE_PROJECT_VERSION:STATIC=1.2.3" >"$folder/CMakeCache.txt"
-    echo "set(CMAKE_CXX_COMPILER \"$tools/c++\")" >"$folder/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"
+    echo "set(CMAKE_CXX_COMPILER \"$tools/c++\")" \
+      >"$folder/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"
     echo "$2" >"$folder/preset"
     ;;
   --build)

@@ -22,7 +22,7 @@ import sys
 import time
 from pathlib import Path
 
-from release_inputs import repository, source_date_epoch
+from release_inputs import repository as checked_repository, source_date_epoch
 
 kGccRuntimeLicence = "GPL-3.0-or-later WITH GCC-exception-3.1"
 # mingw-w64's runtime comes under a dozen licences, file by file, several of them not on the
@@ -303,7 +303,7 @@ def main():
     # Written beside and renamed into place, so that a failure leaves nothing at the output.
     partial = arguments.output + ".partial"
     try:
-        repository(arguments.repository)
+        checked_repository(arguments.repository)
         epoch = source_date_epoch(os.environ.get("SOURCE_DATE_EPOCH"), *kDateRange,
                                   "an SPDX date")
         text = json.dumps(document(arguments, epoch), indent=2, ensure_ascii=False) + "\n"
