@@ -23,6 +23,8 @@ import tarfile
 import time
 import zipfile
 
+from release_inputs import source_date_epoch
+
 # What an archive member cannot be, by the test of its lstat mode. A link is refused rather than
 # followed or stored: a zip's link member is a small text file on Windows, and a link to a folder
 # followed could lead anywhere, the archive being written included.
@@ -110,20 +112,11 @@ def write_zip(output, folder, found, epoch):
 kWriters = {".tar.gz": write_tar_gz, ".zip": write_zip}
 
 
-def day(epoch):
-    return time.strftime("%Y-%m-%d", time.gmtime(epoch))
-
-
 def epoch_in_range(text, extension):
     try:
-        epoch = int(text)
-    except (TypeError, ValueError):
-        raise Refusal("SOURCE_DATE_EPOCH must hold the members' time in seconds") from None
-    earliest, latest = kEpochRanges[extension]
-    if not earliest <= epoch <= latest:
-        raise Refusal(f"SOURCE_DATE_EPOCH={epoch} is out of what a {extension} holds, "
-                      f"{day(earliest)} to {day(latest)}")
-    return epoch
+        return source_date_epoch(text, *kEpochRanges[extension], f"a {extension}")
+    except ValueError as refusal:
+        raise Refusal(refusal) from None
 
 
 def pack(output, folder, epoch_text):

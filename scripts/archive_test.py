@@ -94,9 +94,18 @@ class Refusals(unittest.TestCase):
         ("a time after 2107 in a zip", None, ".zip", "4354819200",
          "SOURCE_DATE_EPOCH=4354819200 is out of what a .zip holds"),
         ("a time far out of any range", None, ".zip", "9" * 30, "is out of what a .zip holds"),
+        ("a time of more digits than int() reads", None, ".zip", "9" * 5000,
+         "is out of what a .zip holds"),
         ("a time that is no number", None, ".tar.gz", "yesterday",
-         "SOURCE_DATE_EPOCH must hold the members' time in seconds"),
-        ("no time", None, ".tar.gz", None, "SOURCE_DATE_EPOCH must hold"),
+         "SOURCE_DATE_EPOCH must hold a time in seconds since 1970, in ASCII digits, and is "
+         "'yesterday'"),
+        # int() reads each of these as a number.
+        ("a time with underscores", None, ".tar.gz", "1_700_000_000", "in ASCII digits"),
+        ("a time between blanks", None, ".zip", " 1700000000 ", "in ASCII digits"),
+        ("a time with a plus", None, ".zip", "+1700000000", "in ASCII digits"),
+        ("a time in Arabic-Indic digits", None, ".tar.gz", "\u0661\u0667" + "\u0660" * 8,
+         "in ASCII digits"),
+        ("no time", None, ".tar.gz", None, "in ASCII digits, and is not set"),
     ]
 
     def test_cases(self):

@@ -13,14 +13,19 @@ FILE, or URL-BASE/FILE with --url-base (a file:// folder, to install a package n
 released; Homebrew reads the version only from a URL that holds a release's path,
 github.com/OWNER/NAME/releases/download/vVERSION/). --only writes only the manifests named (each
 needs only its own package). An OWNER longer than a winget identifier's 32-character segment
-is refused when winget's manifests are asked for. Nothing is written unless all of them can be.
+is refused when winget's manifests are asked for. Nothing is written unless all of them can be:
+a failure is one line.
 """
 
 import argparse
+import errno
 import json
+import os
 import re
 import sys
 from pathlib import Path
+
+from release_inputs import repository as checked_repository
 
 kWindowsPlatform = "windows-x86_64"
 kMacPlatform = "macos-arm64"
@@ -38,6 +43,9 @@ kWarerollDescription = (
 kSealprintSummary = "Print the SHA-256 digest of a file"
 kAbcDigest = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
 kShellTable = Path(__file__).resolve().parent.parent / "sealprint/completions/shells.tsv"
+# What --url-base may be: an https:// or file:// URL of a folder, in the characters that a path
+# holds unescaped, which leave no quote, backslash, "#" or blank for a manifest to read apart.
+kUrlBase = re.compile(r"(https|file)://[A-Za-z0-9._~%/:@+=,-]+")
 
 
 def completion_installs():
@@ -76,13 +84,16 @@ def read_sums(dist):
         found = re.fullmatch(r"([0-9a-f]{64}) [ *](\S+)", line)
         if not found:
             raise Failure(f"{path}:{number}: not a sha256sum line: {line!r}")
-        sums[found.group(2)] = found.group(1)
+        digest, name = found.groups()
+        if sums.setdefault(name, digest) != digest:
+            raise Failure(f"{path}:{number}: a second digest of {name}, which an earlier line "
+                          "gives another")
     return sums
 
 
 def find_package(sums, tool, platform, extension):
     """(version, file name, sha256) of the one package of tool for platform."""
-    pattern = re.compile(rf"{tool}-(\d+\.\d+\.\d+)-{platform}\.{re.escape(extension)}")
+    pattern = re.compile(rf"{tool}-([0-9]+\.[0-9]+\.[0-9]+)-{platform}\.{re.escape(extension)}")
     found = [(m.group(1), name) for name in sums if (m := pattern.fullmatch(name))]
     if len(found) != 1:
         names = ", ".join(name for _, name in found) or "none"
@@ -93,8 +104,10 @@ def find_package(sums, tool, platform, extension):
 
 
 def ruby_string(text):
-    # The texts are this script's own: none holds a quote, a backslash or "#{".
-    assert not re.search(r'["\\]|#\{', text), text
+    # A double-quoted Ruby string, which reads a backslash's escape and "#{", "#$" and "#@" as
+    # code: the texts are checked before they get here, and this refuses what would slip past.
+    if re.search(r'["\\#]|[^ -~]', text):
+        raise Failure(f"{text!r} cannot be a Ruby string of the formula")
     return f'"{text}"'
 
 
@@ -203,9 +216,42 @@ def winget_text(kind, manifest):
     return f"# yaml-language-server: $schema={schema}\n{body}"
 
 
+def write_all(out, texts):
+    """Writes {path below out: text}, each beside its place first and then renamed into place,
+    so that what can fail (a file where a folder goes, a folder where a file goes, no room) fails
+    before any is replaced; what fails takes back what it wrote and the folders it made."""
+    made, partials = [], []
+    try:
+        for relative, text in texts.items():
+            path = Path(out) / relative
+            for folder in reversed((path.parent, *path.parent.parents)):
+                if not folder.is_dir():
+                    folder.mkdir()
+                    made.append(folder)
+            if path.is_dir():
+                raise IsADirectoryError(errno.EISDIR, os.strerror(errno.EISDIR), str(path))
+            partial = path.with_name(path.name + ".partial")
+            partials.append(partial)
+            partial.write_text(text)
+        for partial in partials:
+            os.replace(partial, partial.with_name(partial.name.removesuffix(".partial")))
+    except OSError as error:
+        for partial in partials:
+            if partial.is_file():
+                partial.unlink()
+        for folder in reversed(made):
+            folder.rmdir()
+        raise Failure(f"{error.filename}: {error.strerror}; nothing is written") from error
+
+
 def render(dist, repository, out, url_base, only):
-    if not re.fullmatch(r"[A-Za-z0-9-]+/[A-Za-z0-9._-]+", repository):
-        raise Failure(f"--repository {repository!r} is not OWNER/NAME")
+    try:
+        checked_repository(repository)
+    except ValueError as refusal:
+        raise Failure(refusal) from None
+    if url_base is not None and not kUrlBase.fullmatch(url_base):
+        raise Failure(f"--url-base {url_base!r} is not an https:// or file:// URL of a folder in "
+                      "letters, digits and . _ ~ % / : @ + = , - (any other %-escaped)")
     sums = read_sums(dist)
     packages = {}
     if "formula" in only:
@@ -233,11 +279,9 @@ def render(dist, repository, out, url_base, only):
         identifier, manifests = winget(repository, version, url, sha256)
         for file_name, (kind, manifest) in manifests.items():
             texts[f"winget/{identifier}/{version}/{file_name}"] = winget_text(kind, manifest)
-    for relative, text in texts.items():
-        path = Path(out) / relative
-        path.parent.mkdir(parents=True, exist_ok=True)
-        path.write_text(text)
-        print(path)
+    write_all(out, texts)
+    for relative in texts:
+        print(Path(out) / relative)
 
 
 def main():

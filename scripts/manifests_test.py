@@ -76,8 +76,9 @@ def zip_files(path):
 
 
 def render(dist, out, *extra, repository=None):
+    # Without asserts, as python3 -O runs it: no check may lean on one.
     return subprocess.run(
-        [sys.executable, str(kManifests), "--dist", str(dist),
+        [sys.executable, "-O", str(kManifests), "--dist", str(dist),
          "--repository", repository or options.repository, "--out", str(out), *extra],
         capture_output=True, text=True)
 
@@ -366,10 +367,11 @@ class AppleRuntimes(unittest.TestCase):
 
 class RenderingErrors(unittest.TestCase):
     """Each case: a release folder's SHA256SUMS (None: none), manifests.py's extra options, and
-    what it must say; nothing may be written."""
+    what its one line must say; nothing may be written."""
 
     kZip = "wareroll-1.2.3-windows-x86_64.zip"
     kTarball = "sealprint-1.2.3-macos-arm64.tar.gz"
+    kSums = f"{'a' * 64}  {kZip}\n{'b' * 64}  {kTarball}\n"
     kCases = [
         ("no SHA256SUMS", None, [], "cannot read"),
         ("no tarball", f"{'a' * 64}  {kZip}\n", [], "must list one sealprint-VERSION-macos-arm64"),
@@ -380,6 +382,21 @@ class RenderingErrors(unittest.TestCase):
         ("two versions", f"{'a' * 64}  {kZip}\n{'b' * 64}  sealprint-1.2.4-macos-arm64.tar.gz\n",
          [], "different versions: 1.2.3, 1.2.4"),
         ("a broken line", f"{'a' * 63}  {kZip}\n", [], "SHA256SUMS:1: not a sha256sum line"),
+        ("two digests of one file", f"{kSums}{'c' * 64} *{kZip}\n", [],
+         f"SHA256SUMS:3: a second digest of {kZip}, which an earlier line gives another"),
+        ("a version in Arabic-Indic digits", kSums.replace("1.2.3", "\u0661.2.3"), [],
+         "must list one sealprint-VERSION-macos-arm64.tar.gz, not: none"),
+        # Each would end the formula's string and go on as Ruby code.
+        ("a URL base with a quote", kSums, ["--url-base", 'file:///tmp/a"; system "id"; "'],
+         "--url-base 'file:///tmp/a\"; system \"id\"; \"' is not an https:// or file:// URL"),
+        ("a URL base with an interpolation", kSums, ["--url-base", "file:///tmp/#{`id`}"],
+         "is not an https:// or file:// URL"),
+        ("a URL base with a backslash", kSums, ["--url-base", "file:///tmp/a\\"],
+         "is not an https:// or file:// URL"),
+        ("a URL base with a blank", kSums, ["--url-base", "https://example.com/a b"],
+         "is not an https:// or file:// URL"),
+        ("a URL base of another scheme", kSums, ["--url-base", "ftp://example.com/dist"],
+         "is not an https:// or file:// URL"),
     ]
 
     def test_cases(self):
@@ -390,15 +407,44 @@ class RenderingErrors(unittest.TestCase):
                     (folder / "SHA256SUMS").write_text(sums)
                 done = render(folder, folder / "out", *extra)
                 self.assertNotEqual(done.returncode, 0)
+                self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
                 self.assertIn(message, done.stderr)
                 self.assertFalse((folder / "out").exists())
 
     def test_a_repository_that_is_no_owner_and_name(self):
-        done = subprocess.run([sys.executable, str(kManifests), "--dist", str(release.folder),
-                               "--repository", "owner", "--out", str(release.folder / "bad")],
-                              capture_output=True, text=True)
-        self.assertIn("is not OWNER/NAME", done.stderr)
-        self.assertFalse((release.folder / "bad").exists())
+        for repository in ("owner", "a/..", "a/.", "a/b/c", "x y?#/z"):
+            with self.subTest(repository), tempfile.TemporaryDirectory() as folder:
+                folder = Path(folder)
+                (folder / "SHA256SUMS").write_text(self.kSums)
+                done = render(folder, folder / "out", repository=repository)
+                self.assertEqual(done.stderr, f"manifests.py: --repository {repository!r} is not "
+                                 "a GitHub repository's OWNER/NAME\n")
+                self.assertNotEqual(done.returncode, 0)
+                self.assertFalse((folder / "out").exists())
+
+    def test_a_manifest_that_cannot_be_written_leaves_all_unwritten(self):
+        # Each case: what lies in the way in OUT, and the one line; the formula comes first.
+        cases = [
+            ("bucket", "file", "bucket: File exists"),
+            ("Formula/sealprint.rb", "folder", "Formula/sealprint.rb: Is a directory"),
+            ("winget/example-owner.wareroll/1.2.3", "file", "1.2.3: File exists"),
+        ]
+        for obstacle, kind, message in cases:
+            with self.subTest(obstacle), tempfile.TemporaryDirectory() as folder:
+                folder = Path(folder)
+                (folder / "SHA256SUMS").write_text(self.kSums)
+                out = folder / "out"
+                (out / obstacle).parent.mkdir(parents=True)
+                if kind == "folder":
+                    (out / obstacle).mkdir()
+                else:
+                    (out / obstacle).write_text("in the way\n")
+                before = sorted(map(str, out.rglob("*")))
+                done = render(folder, out, repository="example-owner/example-repo")
+                self.assertNotEqual(done.returncode, 0)
+                self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+                self.assertIn(message, done.stderr)
+                self.assertEqual(sorted(map(str, out.rglob("*"))), before)
 
     def test_only_the_formula_needs_only_the_tarball_and_takes_a_url_base(self):
         # As CI renders it on a Mac, against the package it made.

@@ -3,8 +3,9 @@
 # own, with the SPDX document of each, and SHA256SUMS; prints what it made.
 #   wareroll   wareroll-VERSION-windows-x86_64.zip, cross-built with mingw-w64 (Debian)
 #   sealprint  sealprint-VERSION-OS-ARCH.tar.gz for this machine (macOS or Linux)
-# Only the files it makes are replaced in dist/, and only once every package is built; the
-# lines of SHA256SUMS for the other files there stay as they were.
+# Only the files it makes are replaced in dist/, and only once every package is built, all of them
+# or none; the lines of SHA256SUMS for the other files there stay as they were. One run at a time
+# in a clone: a second one refuses while the first holds build/package.lock.
 # The SPDX documents name the GitHub repository (OWNER/NAME) whose tag the release is built from:
 # --repository, else the one that the remote "origin" names.
 # Keeps to what macOS has (bash 3.2, BSD tools): the archives are written by archive.py.
@@ -34,7 +35,9 @@ if [[ -z $repository ]]; then
   repository=$(printf '%s\n' "$origin" | sed -n -E 's#^(https://|ssh://git@|git@)github\.com[:/]([^/]+/[^/]+)$#\2#p')
   repository=${repository%.git}
 fi
-if [[ ! $repository =~ ^[A-Za-z0-9._-]+/[A-Za-z0-9._-]+$ ]]; then
+# As sbom.py takes it (release_inputs.py), asked here before the builds.
+if [[ ! $repository =~ ^[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?/[A-Za-z0-9._-]+$ ||
+      ${repository#*/} == . || ${repository#*/} == .. ]]; then
   echo "package.sh: give the GitHub repository as --repository OWNER/NAME (origin is no GitHub URL)" >&2
   exit 2
 fi
@@ -55,6 +58,28 @@ export ZERO_AR_DATE=1
 export LC_ALL=C
 if [[ -n $(git status --porcelain --untracked-files=no) ]]; then
   echo "package.sh: note: packaging uncommitted changes, with the last commit's time" >&2
+fi
+
+# A second run would delete the first one's build folder under it. The lock is flock(2)'s, which
+# macOS has but not its flock command: python3 takes it on the file open as descriptor 9, which
+# this shell and its children keep, so that it ends with the last of them however the run ends.
+mkdir -p build
+exec 9>build/package.lock
+locked=0
+python3 -c '
+import fcntl, sys
+try:
+    fcntl.flock(9, fcntl.LOCK_EX | fcntl.LOCK_NB)
+except BlockingIOError:
+    sys.exit(75)
+' || locked=$?
+if ((locked == 75)); then
+  echo "package.sh: another scripts/package.sh is running in this clone (it holds" \
+    "build/package.lock); run me again once it ends" >&2
+  exit 1
+elif ((locked != 0)); then
+  echo "package.sh: cannot lock build/package.lock" >&2
+  exit 1
 fi
 
 build=build/package
@@ -153,7 +178,8 @@ done
 kept=$out/SHA256SUMS.kept
 : >"$kept"
 if [[ -f $dist/SHA256SUMS ]]; then
-  while read -r line; do
+  # The last line too when no line feed ends it.
+  while read -r line || [[ -n $line ]]; do
     file=${line#* }
     file=${file# }
     file=${file#\*}
@@ -162,18 +188,41 @@ if [[ -f $dist/SHA256SUMS ]]; then
   done <"$dist/SHA256SUMS"
 fi
 # shellcheck disable=SC2086 # the names hold no blanks
-(cd "$out" && for file in $made; do mv "$file" "$root/$dist/"; done)
-cd "$dist"
-# shellcheck disable=SC2086
 if command -v sha256sum >/dev/null; then
-  sha256sum $made >"$root/$out/SHA256SUMS.made"
+  (cd "$out" && sha256sum $made) >"$out/SHA256SUMS.made"
 else
-  shasum -a 256 $made >"$root/$out/SHA256SUMS.made"
+  (cd "$out" && shasum -a 256 $made) >"$out/SHA256SUMS.made"
 fi
-# Written beside and renamed over: a run killed on the way leaves the SHA256SUMS before it whole,
-# which the next run reads for the lines it keeps.
-cat "$root/$kept" "$root/$out/SHA256SUMS.made" >SHA256SUMS.partial
-mv -f SHA256SUMS.partial SHA256SUMS
+
+# Every file goes beside its place first, as NAME.partial, SHA256SUMS too, and then each is
+# renamed over its place, SHA256SUMS last: what can fail (a folder in the way, no room, no
+# permission) fails before the first rename and takes the partial files back, and a run killed
+# on the way leaves the SHA256SUMS before it whole, which the next run reads for the lines it
+# keeps. mv would move a file into a folder in its way: none may be there.
+for file in $made SHA256SUMS; do
+  for place in "$dist/$file" "$dist/$file.partial"; do
+    if [[ -d $place ]]; then
+      echo "package.sh: $place is a folder: nothing in $dist/ is replaced" >&2
+      exit 1
+    fi
+  done
+done
+partials=
+remove_partials() {
+  for file in $partials; do rm -f "$dist/$file.partial"; done
+}
+trap remove_partials EXIT
+for file in $made; do
+  partials="$partials $file"
+  mv -f "$out/$file" "$dist/$file.partial"
+done
+partials="$partials SHA256SUMS"
+cat "$kept" "$out/SHA256SUMS.made" >"$dist/SHA256SUMS.partial"
+for file in $made SHA256SUMS; do
+  mv -f "$dist/$file.partial" "$dist/$file"
+done
+partials=
+cd "$dist"
 echo "made in $dist/:"
 for file in $made SHA256SUMS; do
   echo "  $file ($(wc -c <"$file" | tr -d ' ') bytes)"

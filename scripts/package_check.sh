@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Checks what scripts/archive.py packs and refuses (scripts/archive_test.py) and the version
-# check of the Homebrew formula (scripts/formula_check_test.py), then runs
+# Checks what scripts/archive.py packs and refuses (scripts/archive_test.py), what
+# scripts/sbom.py names and refuses (scripts/sbom_test.py), how scripts/package.sh replaces what
+# dist/ holds, against stand-ins for the builds (scripts/package_test.py), and the version check
+# of the Homebrew formula (scripts/formula_check_test.py), then runs
 # scripts/package.sh in two clones of this repository (its last commit), in folders of
 # different path lengths and seconds apart, and checks that the packages come out byte for byte
 # the same, that SHA256SUMS verifies them, and what they hold: the listed members, programs
@@ -78,11 +80,14 @@ if [[ ${1:-} == --macos ]]; then
   check_macos_package "$2"
 fi
 
-# What archive.py packs and what it refuses, before the packages it writes; and the macOS job's
-# check of the version that Homebrew reads, against a stand-in brew.
+# What archive.py packs and sbom.py names, and what they refuse, and how package.sh fills dist/,
+# before the packages they write; and the macOS job's check of the version that Homebrew reads,
+# against a stand-in brew.
 python=python3
 [[ -x /usr/bin/python3 ]] && python=/usr/bin/python3
 "$python" scripts/archive_test.py || fail "scripts/archive_test.py"
+"$python" scripts/sbom_test.py || fail "scripts/sbom_test.py"
+"$python" scripts/package_test.py || fail "scripts/package_test.py"
 "$python" scripts/formula_check_test.py || fail "scripts/formula_check_test.py"
 
 first=$work/a

@@ -8,7 +8,8 @@ FOLDER is what scripts/archive.py packed into FILE; PATH is the program's member
 document describes the archive (its SHA-256 and every member's), the tagged source it was built
 from, and each runtime library linked into the program (Debian's packages, asked of dpkg-query)
 or that it loads (macOS's, asked of otool). Its time is SOURCE_DATE_EPOCH and nothing else in it
-depends on where or when it is made, so two builds of one commit give the same bytes.
+depends on where or when it is made, so two builds of one commit give the same bytes. A failure
+is one line, with nothing written at FILE.
 """
 
 import argparse
@@ -20,6 +21,8 @@ import subprocess
 import sys
 import time
 from pathlib import Path
+
+from release_inputs import repository as checked_repository, source_date_epoch
 
 kGccRuntimeLicence = "GPL-3.0-or-later WITH GCC-exception-3.1"
 # mingw-w64's runtime comes under a dozen licences, file by file, several of them not on the
@@ -50,6 +53,10 @@ kAppleLibraries = {
     "/usr/lib/libc++.1.dylib": "Apache-2.0 WITH LLVM-exception",
 }
 kAuthors = "the wareroll and sealprint authors"
+# The times an SPDX date (YYYY-MM-DDThh:mm:ssZ) holds.
+kDateRange = (0, 253402300799)
+# A package's file name: TOOL-VERSION-PLATFORM and the archive's extension.
+kArchiveName = re.compile(r"([a-z]+)-([0-9]+\.[0-9]+\.[0-9]+)-[a-z0-9_-]+(?:\.tar\.gz|\.zip)")
 kLicence = Path(__file__).resolve().parent.parent / "LICENSE"
 
 
@@ -61,7 +68,8 @@ def run(*command):
     try:
         return subprocess.run(command, check=True, capture_output=True, text=True).stdout
     except (OSError, subprocess.CalledProcessError) as error:
-        raise Failure(f"{' '.join(command)}: {getattr(error, 'stderr', '') or error}") from error
+        raise Failure(f"{' '.join(map(str, command))}: {getattr(error, 'stderr', '') or error}") \
+            from error
 
 
 def digests(path):
@@ -73,8 +81,25 @@ def digests(path):
     return sha1.hexdigest(), sha256.hexdigest()
 
 
-def spdx_id(kind, text):
-    return f"SPDXRef-{kind}-" + re.sub(r"[^A-Za-z0-9.]+", "-", text).strip("-")
+class SpdxIds:
+    """The document's SPDXIDs, one for each element and each different: an ID holds only letters,
+    digits, "." and "-", so that "a b", "a+b" and "a-b" would otherwise share one. The first
+    element asked for keeps the plain form, each later one that meets it takes the first free
+    "-2", "-3"...: the same elements asked for in the same order get the same IDs."""
+
+    def __init__(self):
+        self.given = {}
+
+    def __call__(self, kind, text):
+        if (kind, text) not in self.given:
+            plain = f"SPDXRef-{kind}-" + re.sub(r"[^A-Za-z0-9.]+", "-", text).strip("-")
+            taken = set(self.given.values())
+            found, number = plain, 1
+            while found in taken:
+                number += 1
+                found = f"{plain}-{number}"
+            self.given[kind, text] = found
+        return self.given[kind, text]
 
 
 def build_compiler(build):
@@ -91,7 +116,10 @@ def debian_package(path):
     real = os.path.realpath(path)
     # With merged /usr, dpkg knows some files by their /lib path.
     for candidate in (real, re.sub(r"^/usr(?=/lib)", "", real)):
-        found = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True, text=True)
+        try:
+            found = subprocess.run(["dpkg-query", "-S", candidate], capture_output=True, text=True)
+        except OSError as error:
+            raise Failure(f"dpkg-query: {error.strerror}") from error
         if found.returncode == 0:
             # "package[:architecture][, other]: path"
             package = found.stdout.split(": ", 1)[0].split(", ")[0].split(":")[0]
@@ -152,13 +180,16 @@ def copyright_line():
     raise Failure(f"{kLicence} holds no copyright line")
 
 
-def document(arguments):
-    epoch = int(os.environ["SOURCE_DATE_EPOCH"])
+def document(arguments, epoch):
     archive = Path(arguments.archive)
+    named = kArchiveName.fullmatch(archive.name)
+    if not named:
+        raise Failure(f"{archive}: not a package's name, TOOL-VERSION-PLATFORM.tar.gz or .zip")
+    tool, version = named.groups()
     stem = archive.name.removesuffix(".tar.gz").removesuffix(".zip")
-    tool, version = stem.split("-")[:2]
     repository = arguments.repository
     assets = f"https://github.com/{repository}/releases/download/v{version}"
+    spdx_id = SpdxIds()
 
     files, relationships, sha1s = [], [], []
     for path in sorted(p for p in Path(arguments.stage).rglob("*") if p.is_file()):
@@ -269,13 +300,21 @@ def main():
         parser.add_argument("--" + option, required=True)
     parser.add_argument("--runtime", required=True, choices=["windows", "linux", "macos"])
     arguments = parser.parse_args()
-    if "SOURCE_DATE_EPOCH" not in os.environ:
-        sys.exit("sbom.py: SOURCE_DATE_EPOCH must hold the build's time in seconds")
+    # Written beside and renamed into place, so that a failure leaves nothing at the output.
+    partial = arguments.output + ".partial"
     try:
-        text = json.dumps(document(arguments), indent=2, ensure_ascii=False) + "\n"
-    except Failure as failure:
+        checked_repository(arguments.repository)
+        epoch = source_date_epoch(os.environ.get("SOURCE_DATE_EPOCH"), *kDateRange,
+                                  "an SPDX date")
+        text = json.dumps(document(arguments, epoch), indent=2, ensure_ascii=False) + "\n"
+        Path(partial).write_text(text)
+        os.replace(partial, arguments.output)
+    except (ValueError, Failure, OSError) as failure:
+        if isinstance(failure, OSError):
+            failure = f"{failure.filename or ''}: {failure.strerror}".removeprefix(": ")
+            if os.path.lexists(partial) and not os.path.isdir(partial):
+                os.remove(partial)
         sys.exit(f"sbom.py: {failure}")
-    Path(arguments.output).write_text(text)
 
 
 if __name__ == "__main__":
