@@ -424,6 +424,10 @@ CASES = [
     Case("echo `sealprint -e CaseF", {"zsh": "echo `sealprint -e CaseFile"}, folder="few"),
     Case("echo `sealprint CaseF", {"zsh": "echo `sealprint CaseFile `"}, Digest("CaseFile"),
          keys=("Tab", "`"), folder="few"),
+    # A line continuation is no word, and a line feed in quotes parts no words.
+    *(Case(typed, {"fish": None}, Digest("CaseFile"), folder="few")
+      for typed in ("sealprint \\\nCaseF", "sealprint -e x \\\nCaseF",
+                    'sealprint -e "a\nb" CaseF')),
     # PowerShell reads a program's output as UTF-8: it cannot carry that name, so none is
     # offered, and the word stays.
     Case("sealprint ba", {"powershell": "sealprint ba"}, folder="bad"),
