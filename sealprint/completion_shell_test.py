@@ -146,8 +146,9 @@ FILES = (
     "x1.tar", ":colon.tar", "one/only.tar",
     'q"x.tar', "a,b.tar", "$HOME.tar", "reserved/__complete", "reserved/completion",
     "tilde/~tilde.tar", "tildes/~$(touch PWN) 'q'{a,b};x.tar",
+    "few/cat.txt", "few/completion", "few/-x", "few/CaseFile",
 )
-FOLDERS = ("sub", "zsh", "reserved", "one", "bad", "tilde", "tildes")
+FOLDERS = ("sub", "zsh", "reserved", "one", "bad", "tilde", "tildes", "few")
 # A name that is not valid UTF-8 ("bad\xff.tar"), alone in the folder "bad".
 BAD_UTF8 = os.path.join("bad", os.fsdecode(b"bad\xff.tar"))
 # Below the home folder: "~/" and the name.
@@ -415,6 +416,18 @@ CASES = [
     # Candidates that share nothing beyond the typed "-" ("./-dash.tar", "--exclude"): the "-"
     # stays.
     Case("sealprint -", {"zsh": "sealprint -"}),
+    # The same in an open quote, whose opening quote is all that the candidates share
+    # ("./completion", the command "completion", "cat.txt"; "./-x" beside the options).
+    *(Case(typed, {"zsh": typed}, folder="few")
+      for typed in ("sealprint 'c", 'sealprint "c', "sealprint $'c", "sealprint '-")),
+    # Inside backquotes a word is read as on a line of its own.
+    Case("echo `sealprint -e CaseF", {"zsh": "echo `sealprint -e CaseFile"}, folder="few"),
+    Case("echo `sealprint CaseF", {"zsh": "echo `sealprint CaseFile `"}, Digest("CaseFile"),
+         keys=("Tab", "`"), folder="few"),
+    # A line continuation is no word, and a line feed in quotes parts no words.
+    *(Case(typed, {"fish": None}, Digest("CaseFile"), folder="few")
+      for typed in ("sealprint \\\nCaseF", "sealprint -e x \\\nCaseF",
+                    'sealprint -e "a\nb" CaseF')),
     # PowerShell reads a program's output as UTF-8: it cannot carry that name, so none is
     # offered, and the word stays.
     Case("sealprint ba", {"powershell": "sealprint ba"}, folder="bad"),

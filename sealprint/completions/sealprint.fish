@@ -5,14 +5,29 @@
 # fish's own unescaping of each token, without redirections and their targets (which
 # commandline -opc would keep). The last one is the word under the cursor.
 function __sealprint_words
-    set -l current (commandline -ct | string collect)
-    set -l before (commandline -pc | string collect)
+    # With the line feed that commandline and string sub end them with, which keeps a line
+    # continuation before the cursor whole.
+    set -l current (commandline -ct | string collect -N)
+    set -l before (commandline -pc | string collect -N)
     set -l length (math (string length -- "$before") - (string length -- "$current"))
-    set before (string sub -l $length -- "$before" | string collect)
+    set before (string sub -l $length -- "$before" | string collect -N)
     # A token: quoted text (perhaps left open), an escaped character or plain characters; a
-    # redirection operator is a token of its own.
+    # redirection operator is a token of its own. A line continuation (backslash, line feed)
+    # outside single quotes is nothing: a token neither begins nor ends with one.
     set -l operator '[0-9]*(?:>>|>\?|>|<)(?:&[0-9]*-?)?|&>>?'
-    set -l tokens (string match -ar -- $operator'|(?:\'(?:[^\'\\\\]|\\\\[\s\S])*\'?|"(?:[^"\\\\]|\\\\[\s\S])*"?|\\\\[\s\S]?|[^\s\'"\\\\<>&;|])+' "$before")
+    set -l continuation '\\\\\n'
+    set -l pattern $operator'|(?!'$continuation')(?:\'(?:[^\'\\\\]|\\\\[\s\S])*\'?|"(?:[^"\\\\]|\\\\[\s\S])*"?|\\\\(?!\n(?:'$continuation')*(?:\s|$))[\s\S]?|[^\s\'"\\\\<>&;|])+'
+    set -l tokens
+    if not string match -qr -- '\n[\s\S]' "$before"
+        set tokens (string match -ar -- $pattern "$before")
+    else
+        # A quoted word that holds a line feed would come out of string match as two: each token
+        # is cut out of the line by its place instead.
+        for place in (string match -ar --index -- $pattern "$before")
+            set place (string split ' ' -- $place)
+            set -a tokens (string sub -s $place[1] -l $place[2] -- "$before" | string collect)
+        end
+    end
     set -q tokens[1]
     and set -e tokens[1]
     if string match -qr -- '^(?:'$operator')$' $tokens
