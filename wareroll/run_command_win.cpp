@@ -124,8 +124,12 @@ CommandResult runCommand(const std::string &cmd, const std::vector<std::string> 
   if (!finished) {
     return std::unexpected(startFailureError(*located, finished.error()));
   }
+  // A failed program's output would be dropped anyway: its exit status is the error that counts.
   if (finished->exitCode != 0) {
     return std::unexpected(exitStatusError(finished->exitCode));
+  }
+  if (finished->outputOutOfMemory) {
+    return std::unexpected(outputOutOfMemoryError(*located));
   }
   return std::move(finished->standardOutput);
 }

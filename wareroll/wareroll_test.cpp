@@ -433,11 +433,24 @@ std::pair<DWORD, std::string> runWithStandardOutput(const Machine &machine, HAND
   return {exitCode, readFile(errorFile)};
 }
 
-TEST(Wareroll, CompletesWhenStandardOutputIsClosed) {
+// A report that cannot be written is a failure, told after the sources' lines: a broken pipe
+// (the system's "pipe is being closed") and no handle at all ("invalid handle").
+TEST(Wareroll, FailsWithALogLineWhenTheReportCannotBeWritten) {
   Machine machine;
   installEveryListingProgram(machine);
   fs::remove(machine.bin() / L"nuget.exe");
-  const std::vector<std::string> messages = {logLineOf("nuget", notFound("nuget"))};
+  const auto expectFailure = [](DWORD exitCode, const std::string &errors, DWORD systemError) {
+    EXPECT_EQ(exitCode, 1u);
+    char message[512];
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, systemError, 0, message, sizeof message, nullptr);
+    std::string text(message, length);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+      text.pop_back();
+    }
+    expectLogLines(errors,
+                   {logLineOf("nuget", notFound("nuget")), "Error writing software list: " + text});
+  };
 
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE reader = nullptr;
@@ -446,12 +459,10 @@ TEST(Wareroll, CompletesWhenStandardOutputIsClosed) {
   CloseHandle(reader); // every write to the pipe now fails: a broken pipe
   auto [brokenPipeExit, brokenPipeErrors] = runWithStandardOutput(machine, writer);
   CloseHandle(writer);
-  EXPECT_EQ(brokenPipeExit, 0u);
-  expectLogLines(brokenPipeErrors, messages);
+  expectFailure(brokenPipeExit, brokenPipeErrors, ERROR_NO_DATA);
 
   auto [noHandleExit, noHandleErrors] = runWithStandardOutput(machine, nullptr);
-  EXPECT_EQ(noHandleExit, 0u);
-  expectLogLines(noHandleErrors, messages);
+  expectFailure(noHandleExit, noHandleErrors, ERROR_INVALID_HANDLE);
 }
 
 } // namespace
