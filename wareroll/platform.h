@@ -17,5 +17,5 @@
 // The same for the log lines, whose failure has nowhere to be told and is ignored.
 void writeStandardError(std::string_view text);
 
-// Writes one time-stamped line to standard error in one write, under a lock.
+// Writes one time-stamped line to standard error in one write. For the main thread alone.
 void logLine(const std::string &message);
