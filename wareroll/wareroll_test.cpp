@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include "child_run_win.h"
+#include "environment_win.h"
 #include "sources.h"
 
 namespace fs = std::filesystem;
@@ -48,13 +49,8 @@ void writeFile(const fs::path &path, std::string_view bytes) {
 // puts the old value back at the end of the scope.
 class ScopedVariable {
 public:
-  ScopedVariable(const wchar_t *name, std::optional<std::wstring> value) : name_(name) {
-    wchar_t old[32768];
-    SetLastError(ERROR_SUCCESS);
-    DWORD length = GetEnvironmentVariableW(name, old, std::size(old));
-    if (length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND) {
-      old_ = std::wstring(old, length);
-    }
+  ScopedVariable(const wchar_t *name, std::optional<std::wstring> value)
+      : name_(name), old_(environmentVariable(name)) {
     SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
   }
   ~ScopedVariable() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
