@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <expected>
 #include <string>
+#include <utility>
 
 #include <windows.h>
 
@@ -20,11 +21,16 @@ int wmain(int argc, wchar_t **argv) {
   }
   std::string output;
   for (int index = 1; index < argc; ++index) {
-    const std::expected<ChildRun, std::string> run = runChild(argv[index], argv[index]);
+    std::expected<ChildRun, std::string> run = runChild(argv[index], argv[index]);
     if (!run) {
       return 4;
     }
-    output += run->standardOutput;
+    // Moved when it is the first, so that a single program's output is never copied here.
+    if (output.empty()) {
+      output = std::move(run->standardOutput);
+    } else {
+      output += run->standardOutput;
+    }
   }
   const HANDLE standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
   for (std::size_t done = 0; done < output.size();) {

@@ -5,9 +5,7 @@
 #include <expected>
 #include <functional>
 #include <initializer_list>
-#include <iterator>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 

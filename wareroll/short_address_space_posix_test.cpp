@@ -14,6 +14,7 @@
 #include "byte_buffer.h"
 #include "report.h"
 #include "report_text.h"
+#include "software.h"
 
 namespace {
 

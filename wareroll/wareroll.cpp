@@ -5,8 +5,6 @@
 // records; 1 when the report cannot be written, which costs a log line too.
 #include "platform.h"
 
-#include <string>
-
 #include "report.h"
 #include "run_command.h"
 #include "software.h"
