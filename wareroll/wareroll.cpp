@@ -5,6 +5,8 @@
 // records; 1 when the report cannot be written, which costs a log line too.
 #include "platform.h"
 
+#include <exception>
+
 #include "report.h"
 #include "run_command.h"
 #include "software.h"
@@ -22,11 +24,21 @@ void collectInstalledSoftware(ReportWriter &report) {
 } // namespace
 
 int main() {
-  ReportWriter report;
-  collectInstalledSoftware(report);
-  if (const auto written = writeStandardOutput(report.finish()); !written) {
-    logLine("Error writing software list: " + written.error());
+  try {
+    ReportWriter report;
+    collectInstalledSoftware(report);
+    if (const auto written = writeStandardOutput(report.finish()); !written) {
+      logLine("Error writing software list: " + written.error());
+      return 1;
+    }
+    return 0;
+  } catch (const std::exception &) {
+    // The buffers' shortage is a value (a source's log line); this is memory that ran out for
+    // a few bytes of a name or a message, with no report to be had. Said, not a crash.
+    try {
+      logLine("Error writing software list: not enough memory to finish the run");
+    } catch (const std::exception &) {
+    }
     return 1;
   }
-  return 0;
 }
