@@ -15,7 +15,7 @@ class ByteBuffer {
 public:
   ByteBuffer() = default;
   // `reservation` in bytes, taken smaller where the system grants less; the default suits every
-  // listing and report. Only the tests set it: small, to outgrow it, or beyond any address space.
+  // listing and report. Only the tests set it, small, to outgrow it.
   explicit ByteBuffer(std::size_t reservation) : wantedReservation_(reservation) {}
   ~ByteBuffer();
   ByteBuffer(ByteBuffer &&other) noexcept;
