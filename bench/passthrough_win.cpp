@@ -1,63 +1,19 @@
 // The benchmark's baseline: starts each PROGRAM in turn the way wareroll starts a listing
-// program (standard input from NUL, standard output on a pipe of the same size read in the
-// same chunks), holds everything they write and hands it to this program's standard output in
-// one write at the end, nothing more.
+// program (standard input from NUL, both output streams on pipes of the same size, standard
+// output read in the same chunks while standard error is read beside it), holds everything they
+// write on standard output and hands it to this program's standard output in one write at the
+// end, nothing more.
 //
 // usage: passthrough.exe PROGRAM...
 #include <algorithm>
 #include <cstddef>
+#include <expected>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include <windows.h>
 
-#include "handle_win.h"
-#include "pipe_win.h"
-
-namespace {
-
-bool runOne(const wchar_t *program, std::string &output) {
-  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, kOutputPipeSize)) {
-    return false;
-  }
-  const ScopedHandle reader(readEnd);
-  ScopedHandle writer(writeEnd);
-  SetHandleInformation(reader.get(), HANDLE_FLAG_INHERIT, 0);
-  ScopedHandle nul(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               &inheritable, OPEN_EXISTING, 0, nullptr));
-  if (!nul) {
-    return false;
-  }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nul.get();
-  startup.hStdOutput = writer.get();
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION created{};
-  std::wstring commandLine = program;
-  if (!CreateProcessW(program, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &created)) {
-    return false;
-  }
-  const ScopedHandle process(created.hProcess);
-  const ScopedHandle thread(created.hThread);
-  // Our copies of the child's ends would keep the pipe open for ever.
-  writer.reset();
-  nul.reset();
-  std::vector<char> buffer(kOutputReadChunk);
-  DWORD got = 0;
-  while (ReadFile(reader.get(), buffer.data(), kOutputReadChunk, &got, nullptr)) {
-    output.append(buffer.data(), got);
-  }
-  WaitForSingleObject(process.get(), INFINITE);
-  return true;
-}
-
-} // namespace
+#include "child_run_win.h"
 
 int wmain(int argc, wchar_t **argv) {
   if (argc < 2) {
@@ -65,8 +21,15 @@ int wmain(int argc, wchar_t **argv) {
   }
   std::string output;
   for (int index = 1; index < argc; ++index) {
-    if (!runOne(argv[index], output)) {
+    std::expected<ChildRun, std::string> run = runChild(argv[index], argv[index]);
+    if (!run) {
       return 4;
+    }
+    // Moved when it is the first, so that a single program's output is never copied here.
+    if (output.empty()) {
+      output = std::move(run->standardOutput);
+    } else {
+      output += run->standardOutput;
     }
   }
   const HANDLE standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);

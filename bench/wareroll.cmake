@@ -11,6 +11,6 @@ endif()
 # output; it reads the pipe as the program does.
 if(WIN32 AND BUILD_TESTING)
   add_executable(bench_passthrough ${CMAKE_CURRENT_LIST_DIR}/passthrough_win.cpp)
-  target_include_directories(bench_passthrough PRIVATE ${PROJECT_SOURCE_DIR}/wareroll)
+  target_link_libraries(bench_passthrough PRIVATE wareroll_child_run)
   target_link_options(bench_passthrough PRIVATE -municode)
 endif()

@@ -108,8 +108,8 @@ void measure(std::string_view sourceTag, const std::string &listing, int runs) {
     enumerateSource(
         sourceTagged(sourceTag), runner, [](const std::string &) {},
         [&](const Software &software) {
-          report.add(software);
           ++records;
+          return report.add(software);
         });
     const std::string_view text = report.finish();
     best = std::min(best, secondsSince(start));

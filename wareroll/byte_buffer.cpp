@@ -1,8 +1,8 @@
 #include "byte_buffer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
-#include <new>
 #include <string_view>
 #include <utility>
 
@@ -50,14 +50,7 @@ void ByteBuffer::release() {
   size_ = committed_ = reserved_ = discarded_ = 0;
 }
 
-char *ByteBuffer::spare(std::size_t count) {
-  if (char *const room = trySpare(count)) {
-    return room;
-  }
-  throw std::bad_alloc();
-}
-
-char *ByteBuffer::trySpare(std::size_t count) noexcept {
+char *ByteBuffer::spare(std::size_t count) noexcept {
   if (count > static_cast<std::size_t>(-1) / 2 - size_) {
     return nullptr;
   }
@@ -69,9 +62,16 @@ char *ByteBuffer::trySpare(std::size_t count) noexcept {
   std::size_t wanted = roundUp(std::max({needed, committed_ + committed_ / 4, kLeastCommit}), page);
   if (needed > reserved_) {
     // Into a reservation at least twice the need, so that moves stay rare and all their
-    // copying together stays linear in the final size.
-    const std::size_t reservation = roundUp(std::max(wantedReservation_, 2 * needed), page);
-    char *const fresh = address_space::reserve(reservation);
+    // copying together stays linear in the final size. Where the address space is short
+    // (a process limit), a smaller one, down to the need itself: the buffer then grows by
+    // moving more often, its copying still linear while each reservation at least doubles.
+    const std::size_t least = roundUp(needed, page);
+    std::size_t reservation = roundUp(std::max(wantedReservation_, 2 * needed), page);
+    char *fresh = address_space::reserve(reservation);
+    while (fresh == nullptr && reservation > least) {
+      reservation = std::max(least, roundUp(reservation / 2, page));
+      fresh = address_space::reserve(reservation);
+    }
     wanted = std::min(wanted, reservation);
     if (fresh == nullptr || !address_space::commit(fresh, wanted)) {
       if (fresh != nullptr) {
@@ -100,12 +100,22 @@ char *ByteBuffer::trySpare(std::size_t count) noexcept {
   return base_ + size_;
 }
 
-void ByteBuffer::append(std::string_view text) {
+bool ByteBuffer::append(std::string_view text) noexcept {
   if (text.empty()) {
-    return;
+    return true;
   }
-  std::memcpy(spare(text.size()), text.data(), text.size());
+  char *const room = spare(text.size());
+  if (room == nullptr) {
+    return false;
+  }
+  std::memcpy(room, text.data(), text.size());
   grow(text.size());
+  return true;
+}
+
+void ByteBuffer::truncate(std::size_t size) noexcept {
+  assert(size >= discarded_);
+  size_ = std::min(size_, size);
 }
 
 void ByteBuffer::discardFront(std::size_t count) {

@@ -7,13 +7,15 @@
 // Bytes in one block of reserved address space whose pages are committed as it grows: growing
 // never moves or copies what is already there and never fills new room with zeros, so a
 // listing or report of any size costs only its own pages. Only when the reservation itself is
-// used up (far beyond any real text) is a larger one taken and the bytes moved once. What this
-// and discardFront buy is measured by bench/wareroll.sh (CONTRIBUTING's Benchmarks).
+// used up (far beyond any real text, unless the address space is short) is a larger one taken
+// and the bytes moved. Running out of memory is a value (nullptr, false), never an exception:
+// the callers drop what cannot be held and go on. What this and discardFront buy is measured by
+// bench/wareroll.sh (CONTRIBUTING's Benchmarks).
 class ByteBuffer {
 public:
   ByteBuffer() = default;
-  // `reservation` in bytes; the default suits every listing and report. Only the tests set it,
-  // small, to outgrow it.
+  // `reservation` in bytes, taken smaller where the system grants less; the default suits every
+  // listing and report. Only the tests set it, small, to outgrow it.
   explicit ByteBuffer(std::size_t reservation) : wantedReservation_(reservation) {}
   ~ByteBuffer();
   ByteBuffer(ByteBuffer &&other) noexcept;
@@ -25,15 +27,12 @@ public:
   std::size_t size() const { return size_; }
   std::string_view view() const { return {base_, size_}; }
 
-  // At least `count` writable bytes directly after the end. They become part of the buffer
-  // only through `grow`, and the pointer stays good until the next call to `spare` or
-  // `trySpare`. Throws std::bad_alloc when memory runs out, as the standard containers do.
-  char *spare(std::size_t count);
-  // The same, or nullptr (the buffer unchanged) when memory runs out: for a thread of its own,
-  // where an exception could only end the program.
-  char *trySpare(std::size_t count) noexcept;
+  // At least `count` writable bytes directly after the end, or nullptr (the buffer unchanged)
+  // when memory runs out. They become part of the buffer only through `grow`, and the pointer
+  // stays good until the next call to `spare`.
+  char *spare(std::size_t count) noexcept;
   // Counts the first `count` bytes of the spare room, already written, as part of the buffer.
-  // Requires the `count` bytes to lie within the spare room that `spare` or `trySpare` made.
+  // Requires the `count` bytes to lie within the spare room that `spare` made.
   // Checked only where NDEBUG is not set: the report's writing calls it once a record, and
   // checked in every build it was measurably slower (CONTRIBUTING's Benchmarks); each caller
   // counts only what it has just written into the room it asked for.
@@ -41,7 +40,11 @@ public:
     assert(count <= committed_ - size_);
     size_ += count;
   }
-  void append(std::string_view text);
+  // False, the buffer unchanged, when memory runs out.
+  bool append(std::string_view text) noexcept;
+  // Drops the bytes from `size` on; their room stays, for what comes next. Requires `size` not
+  // to lie in the discarded front.
+  void truncate(std::size_t size) noexcept;
 
   // Gives the whole pages among the first `count` bytes back to the system, for a reader done
   // with them; reading them afterwards is an error. `size` and the bytes after them stay.

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -48,15 +48,15 @@ TEST(ByteBuffer, SpareRoomCountsOnlyWhatGrowSays) {
   EXPECT_EQ(buffer.view(), "xy!");
 }
 
-// Room that cannot be had leaves the buffer as it was, as a value for the pipe reader's thread.
+// Room that cannot be had leaves the buffer as it was: a value, never an exception.
 TEST(ByteBuffer, RoomBeyondAnyMemoryIsRefusedAndTheBufferStays) {
   ByteBuffer buffer;
   buffer.append("abc");
   const std::size_t beyond = static_cast<std::size_t>(-1) - 1;
-  EXPECT_EQ(buffer.trySpare(beyond), nullptr);
-  EXPECT_THROW(buffer.spare(beyond), std::bad_alloc);
+  EXPECT_EQ(buffer.spare(beyond), nullptr);
+  EXPECT_FALSE(buffer.append(std::string_view(buffer.data(), beyond)));
   EXPECT_EQ(buffer.view(), "abc");
-  buffer.append("d");
+  EXPECT_TRUE(buffer.append("d"));
   EXPECT_EQ(buffer.view(), "abcd");
 }
 

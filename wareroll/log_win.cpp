@@ -1,15 +1,14 @@
 #include "platform.h"
 
-#include <mutex>
 #include <string>
 
 #include <windows.h>
 
 #include "log_format.h"
 
+// No lock: only the main thread logs (the pipe readers of a running command never do), and each
+// line reaches standard error in one write.
 void logLine(const std::string &message) {
-  static std::mutex lineLock;
-  std::lock_guard lock(lineLock);
   SYSTEMTIME now;
   GetLocalTime(&now);
   LocalTime time{now.wYear,   now.wMonth,  now.wDay,         now.wHour,

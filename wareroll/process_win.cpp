@@ -1,38 +1,24 @@
 #include "process_win.h"
 
 #include <array>
+#include <exception>
 #include <expected>
 #include <functional>
-#include <iterator>
+#include <initializer_list>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "byte_buffer.h"
 #include "handle_win.h"
 #include "pipe_win.h"
+#include "system_message_win.h"
 #include "utf16_win.h"
 
 namespace {
 
 // Standard error is read only so that a child writing much of it never stalls on a full pipe.
 constexpr DWORD kErrorReadChunk = 64 * 1024;
-
-std::string systemMessage(DWORD code) {
-  wchar_t buffer[1024];
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                     buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
-  if (length == 0) {
-    return "system error " + std::to_string(code);
-  }
-  std::wstring_view message(buffer, length);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r')) {
-    message.remove_suffix(1);
-  }
-  return utf16ToUtf8(message);
-}
 
 struct Pipe {
   ScopedHandle read;
@@ -63,12 +49,14 @@ void drain(HANDLE pipe) {
 // Reads until the last writer has closed its end. A zero-byte read is not the
 // end: an empty write by the child produces one. Runs on a thread of its own, so
 // running out of memory comes back as `outOfMemory`; the rest is drained, or
-// the child would wait for ever on a full pipe.
+// the child would wait for ever on a full pipe. What was held goes at once, for the
+// memory of the rest of the run.
 void readWhole(HANDLE pipe, ByteBuffer &into, bool &outOfMemory) {
   for (;;) {
-    char *const room = into.trySpare(kOutputReadChunk);
+    char *const room = into.spare(kOutputReadChunk);
     if (room == nullptr) {
       outOfMemory = true;
+      into = ByteBuffer();
       drain(pipe);
       return;
     }
@@ -147,34 +135,57 @@ std::expected<FinishedProcess, std::string> runProcess(const std::string &progra
 
   const std::wstring application = utf8ToUtf16(program);
   std::wstring mutableCommandLine = utf8ToUtf16(commandLine); // CreateProcessW may write to it
+
+  // The readers start before the child, so that one that cannot be had (a thread's stack is
+  // memory too) leaves the child unstarted; until it starts, our copies of its ends are the
+  // pipes' only writers, and closing them ends the readers.
+  FinishedProcess finished;
+  bool outOfMemory = false;
+  std::thread errorReader;
+  std::thread outputReader;
+  const auto closeChildEnds = [&] {
+    nul.reset();
+    output.write.reset();
+    error.write.reset();
+  };
+  const auto joinReaders = [&] {
+    for (std::thread *reader : {&errorReader, &outputReader}) {
+      if (reader->joinable()) {
+        reader->join();
+      }
+    }
+  };
+  try {
+    errorReader = std::thread(drain, error.read.get());
+    outputReader = std::thread(readWhole, output.read.get(), std::ref(finished.standardOutput),
+                               std::ref(outOfMemory));
+  } catch (const std::exception &) {
+    closeChildEnds();
+    joinReaders();
+    return notStarted(ERROR_NOT_ENOUGH_MEMORY);
+  }
+
   PROCESS_INFORMATION created{};
-  if (!CreateProcessW(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE,
-                      EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
-                      environmentBlock.empty() ? nullptr : environmentBlock.data(), nullptr,
-                      &startup.StartupInfo, &created)) {
-    return notStarted(GetLastError());
+  const BOOL started =
+      CreateProcessW(application.c_str(), mutableCommandLine.data(), nullptr, nullptr, TRUE,
+                     EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT,
+                     environmentBlock.empty() ? nullptr : environmentBlock.data(), nullptr,
+                     &startup.StartupInfo, &created);
+  const DWORD startError = started ? ERROR_SUCCESS : GetLastError();
+  // Our copies of the child's ends would keep the pipes open for ever.
+  closeChildEnds();
+  if (!started) {
+    joinReaders();
+    return notStarted(startError);
   }
   ScopedHandle process(created.hProcess);
   const ScopedHandle thread(created.hThread); // never used
 
-  // Our copies of the child's ends would keep the pipes open for ever.
-  nul.reset();
-  output.write.reset();
-  error.write.reset();
-
-  FinishedProcess finished;
-  bool outOfMemory = false;
-  std::thread errorReader(drain, error.read.get());
-  std::thread outputReader(readWhole, output.read.get(), std::ref(finished.standardOutput),
-                           std::ref(outOfMemory));
   WaitForSingleObject(process.get(), INFINITE);
   DWORD exitCode = 0;
   GetExitCodeProcess(process.get(), &exitCode);
   finished.exitCode = exitCode;
-  outputReader.join();
-  errorReader.join();
-  if (outOfMemory) {
-    return std::unexpected(systemMessage(ERROR_NOT_ENOUGH_MEMORY));
-  }
+  joinReaders();
+  finished.outputOutOfMemory = outOfMemory;
   return finished;
 }

@@ -104,7 +104,8 @@ struct Cursor {
 };
 
 // Writes at the end of `buffer`, asking it for room before each step, for text too large to
-// make room for all at once. Counts what was written as part of the buffer in `finish`.
+// make room for all at once. Counts what was written as part of the buffer in `finish`. Once
+// room cannot be had it writes nothing more and says so in `failed`.
 class BufferWriter {
 public:
   explicit BufferWriter(ByteBuffer &buffer) : buffer_(buffer) {}
@@ -112,13 +113,16 @@ public:
   BufferWriter &operator=(const BufferWriter &) = delete;
 
   void copy(std::string_view text) {
-    room(text.size());
-    cursor_.copy(text);
+    if (room(text.size())) {
+      cursor_.copy(text);
+    }
   }
   void escaped(std::string_view text) {
     while (!text.empty()) {
       const std::size_t chunk = utf8CutBefore(text, std::min(text.size(), kEscapeChunk));
-      room(kMostEscapedPerByte * chunk);
+      if (!room(kMostEscapedPerByte * chunk)) {
+        return;
+      }
       escapeInto(text.substr(0, chunk), cursor_);
       text.remove_prefix(chunk);
     }
@@ -127,20 +131,31 @@ public:
     buffer_.grow(static_cast<std::size_t>(cursor_.at - start_));
     start_ = cursor_.at;
   }
+  bool failed() const { return failed_; }
 
 private:
-  void room(std::size_t count) {
+  bool room(std::size_t count) {
+    if (failed_) {
+      return false;
+    }
     if (static_cast<std::size_t>(end_ - cursor_.at) < count) {
       finish();
-      start_ = cursor_.at = buffer_.spare(count);
-      end_ = start_ + count;
+      char *const fresh = buffer_.spare(count);
+      if (fresh == nullptr) {
+        failed_ = true;
+        return false;
+      }
+      start_ = cursor_.at = fresh;
+      end_ = fresh + count;
     }
+    return true;
   }
 
   ByteBuffer &buffer_;
   char *start_ = nullptr;
   Cursor cursor_{nullptr};
   char *end_ = nullptr;
+  bool failed_ = false;
 };
 
 constexpr std::string_view kOpening = "[\n";
@@ -171,28 +186,47 @@ template <typename Writer> void writeRecord(bool first, const Software &software
 
 } // namespace
 
-void ReportWriter::add(const Software &software) {
+void ReportWriter::beginSource() {
+  sourceStart_ = text_.size();
+}
+
+bool ReportWriter::add(const Software &software) {
   if (finished_) {
     std::abort();
   }
   const std::size_t textBytes = software.source.size() + software.name.size() +
                                 software.version.size() + software.installDate.size();
   const bool first = text_.size() == 0;
-  if (textBytes <= kEscapeChunk) { // room for the worst case at once
-    char *const start = text_.spare(kRecordFrame + kMostEscapedPerByte * textBytes);
-    Cursor cursor{start};
-    writeRecord(first, software, cursor);
-    text_.grow(static_cast<std::size_t>(cursor.at - start));
+  bool held = false;
+  if (textBytes <= kEscapeChunk) { // room for the worst case and the closing at once
+    if (char *const start =
+            text_.spare(kRecordFrame + kMostEscapedPerByte * textBytes + kClosing.size())) {
+      Cursor cursor{start};
+      writeRecord(first, software, cursor);
+      text_.grow(static_cast<std::size_t>(cursor.at - start));
+      held = true;
+    }
   } else {
     BufferWriter writer(text_);
     writeRecord(first, software, writer);
     writer.finish();
+    held = !writer.failed() && text_.spare(kClosing.size()) != nullptr;
   }
+  if (!held) {
+    text_.truncate(sourceStart_);
+  }
+  return held;
 }
 
 std::string_view ReportWriter::finish() {
+  if (text_.size() == 0) {
+    finished_ = true;
+    return kNoRecord;
+  }
   if (!finished_) {
-    text_.append(text_.size() == 0 ? kNoRecord : kClosing);
+    if (!text_.append(kClosing)) {
+      std::abort(); // add keeps the room for it
+    }
     finished_ = true;
   }
   return text_.view();

@@ -26,9 +26,9 @@ TEST(Report, NoRecordIsNull) {
 
 TEST(Report, ARecordAfterTheFinishStopsTheProgram) {
   ReportWriter report;
-  report.add({"winget", "Git", "2.43.0", ""});
+  ASSERT_TRUE(report.add({"winget", "Git", "2.43.0", ""}));
   const std::string finished(report.finish());
-  EXPECT_DEATH(report.add({"winget", "Late", "1", ""}), "");
+  EXPECT_DEATH(static_cast<void>(report.add({"winget", "Late", "1", ""})), "");
   EXPECT_EQ(report.finish(), finished);
 }
 

@@ -11,6 +11,7 @@
 
 #include "command_quoting.h"
 #include "environment_block.h"
+#include "environment_win.h"
 #include "handle_win.h"
 #include "process_win.h"
 #include "program_search.h"
@@ -20,17 +21,12 @@
 namespace {
 
 // Read when the command is run, so a change made by the process counts.
-std::optional<std::string> environmentVariable(const wchar_t *name) {
-  // With no buffer the call gives the size needed, terminator included, so an
-  // empty variable gives 1 and only a missing one gives 0.
-  const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-  if (needed == 0) {
+std::optional<std::string> searchSetting(const wchar_t *name) {
+  const std::optional<std::wstring> value = environmentVariable(name);
+  if (!value) {
     return std::nullopt;
   }
-  std::wstring value(needed, L'\0');
-  const DWORD length = GetEnvironmentVariableW(name, value.data(), needed);
-  value.resize(length < needed ? length : 0);
-  return utf16ToUtf8(value);
+  return utf16ToUtf8(*value);
 }
 
 // The runner's own block, never decoded, so every code unit reaches the child.
@@ -107,7 +103,7 @@ startFor(const std::string &located, const std::string &cmd, const std::vector<s
 
 CommandResult runCommand(const std::string &cmd, const std::vector<std::string> &args) {
   const SearchSettings settings{
-      environmentVariable(L"PATH"), environmentVariable(L"PATHEXT"),
+      searchSetting(L"PATH"), searchSetting(L"PATHEXT"),
       environmentVariable(L"NoDefaultCurrentDirectoryInExePath").has_value()};
   const std::expected<std::string, std::string> located =
       findProgram(cmd, settings, WindowsFileQueries{});
@@ -124,8 +120,12 @@ CommandResult runCommand(const std::string &cmd, const std::vector<std::string> 
   if (!finished) {
     return std::unexpected(startFailureError(*located, finished.error()));
   }
+  // A failed program's output would be dropped anyway: its exit status is the error that counts.
   if (finished->exitCode != 0) {
     return std::unexpected(exitStatusError(finished->exitCode));
+  }
+  if (finished->outputOutOfMemory) {
+    return std::unexpected(outputOutOfMemoryError(*located));
   }
   return std::move(finished->standardOutput);
 }

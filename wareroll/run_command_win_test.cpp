@@ -18,6 +18,7 @@
 
 #include "command_quoting.h"
 #include "environment_block.h"
+#include "environment_win.h"
 #include "expected_text.h"
 #include "pipe_win.h"
 #include "process_win.h"
@@ -36,16 +37,6 @@ fs::path testChild() {
   wchar_t self[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
   return fs::path(std::wstring(self, length)).parent_path() / L"run_command_test_child.exe";
-}
-
-std::optional<std::wstring> variable(const wchar_t *name) {
-  const DWORD needed = GetEnvironmentVariableW(name, nullptr, 0);
-  if (needed == 0) {
-    return std::nullopt;
-  }
-  std::wstring value(needed, L'\0');
-  value.resize(GetEnvironmentVariableW(name, value.data(), needed));
-  return value;
 }
 
 void setVariable(const wchar_t *name, const std::optional<std::wstring> &value) {
@@ -72,7 +63,7 @@ class RunCommand : public ::testing::Test {
 protected:
   void SetUp() override {
     for (const wchar_t *name : kSearchVariables) {
-      saved_.push_back(variable(name));
+      saved_.push_back(environmentVariable(name));
     }
     wchar_t directory[MAX_PATH];
     savedDirectory_.assign(directory, GetCurrentDirectoryW(MAX_PATH, directory));
@@ -359,7 +350,7 @@ TEST_F(BatchFile, StartsTheInterpreterOfTheSystemFolder) {
   // Interpreters that a search, or ComSpec, would find first.
   copyChild(tools_ / L"cmd.exe");
   copyChild(current_ / L"cmd.exe");
-  const std::optional<std::wstring> comSpec = variable(L"ComSpec");
+  const std::optional<std::wstring> comSpec = environmentVariable(L"ComSpec");
   setVariable(L"ComSpec", (tools_ / L"cmd.exe").wstring());
   writeBatch("nuget.cmd", "%*");
   const CommandResult result = runCommand("nuget", {"whoami"});

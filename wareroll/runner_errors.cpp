@@ -34,3 +34,7 @@ std::string exitStatusError(std::uint32_t exitCode) {
                 static_cast<unsigned>(exitCode));
   return std::string("exit status ") + digits;
 }
+
+std::string outputOutOfMemoryError(const std::string &program) {
+  return "read " + program + ": not enough memory to hold its output";
+}

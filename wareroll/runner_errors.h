@@ -11,3 +11,5 @@ std::string relativeHitError(const std::string &name);
 // `systemMessage` loses its trailing line end.
 std::string startFailureError(const std::string &program, std::string_view systemMessage);
 std::string exitStatusError(std::uint32_t exitCode);
+// The program ran to its end, but its standard output outgrew the memory to be had.
+std::string outputOutOfMemoryError(const std::string &program);

@@ -14,6 +14,8 @@ TEST(RunnerErrors, WritesTheErrorTexts) {
             R"(fork/exec C:\t\x.exe: Bad EXE format.)");
   EXPECT_EQ(startFailureError(R"(C:\t\x.exe)", "Access denied."),
             R"(fork/exec C:\t\x.exe: Access denied.)");
+  EXPECT_EQ(outputOutOfMemoryError(R"(C:\t\x.exe)"),
+            R"(read C:\t\x.exe: not enough memory to hold its output)");
 }
 
 TEST(RunnerErrors, WritesTheExitStatus) {

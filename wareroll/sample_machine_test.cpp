@@ -76,6 +76,7 @@ TEST(SampleMachine, GivesTheRecordsOfEachSourceAndChocolateysLogLine) {
   enumerateSources(machine.runner(), machine.log(), [&records](const Software &software) {
     records.push_back({std::string(software.source), std::string(software.name),
                        std::string(software.version), std::string(software.installDate)});
+    return true;
   });
 
   const std::string kWindows = "common windows installation";

@@ -94,8 +94,10 @@ namespace {
 // is beside ByteBuffer::discardFront).
 constexpr std::size_t kDiscardStep = std::size_t{1} << 20;
 
-void parseListing(const ListingSource &source, ByteBuffer &output, const RecordSink &record) {
+// False when a record could not be held; the lines after it give none.
+bool parseListing(const ListingSource &source, ByteBuffer &output, const RecordSink &record) {
   const std::string_view text = output.view();
+  bool held = true;
   std::array<std::string_view, kMostPartsNeeded> parts;
   const std::span<std::string_view> needed(parts.data(), source.partsNeeded);
   std::size_t kept = 0;
@@ -105,18 +107,21 @@ void parseListing(const ListingSource &source, ByteBuffer &output, const RecordS
       output.discardFront(lineStart);
       kept = lineStart;
     }
-    if (!source.skippedLinePrefix.empty() && line.starts_with(source.skippedLinePrefix)) {
+    if (!held ||
+        (!source.skippedLinePrefix.empty() && line.starts_with(source.skippedLinePrefix))) {
       return;
     }
     if (source.split(line, needed) < source.partsNeeded) {
       return;
     }
     const RecordParts &fields = source.parts;
-    record({.source = source.sourceTag,
-            .name = parts[fields.name],
-            .version = parts[fields.version],
-            .installDate = fields.installDate ? parseInstallDate(parts[*fields.installDate]) : ""});
+    held = record(
+        {.source = source.sourceTag,
+         .name = parts[fields.name],
+         .version = parts[fields.version],
+         .installDate = fields.installDate ? parseInstallDate(parts[*fields.installDate]) : ""});
   });
+  return held;
 }
 
 } // namespace
@@ -130,11 +135,17 @@ void enumerateSource(const ListingSource &source, const CommandRunner &runner, c
     log(std::string(source.logMessage) + " " + output.error());
     return;
   }
-  parseListing(source, *output, record);
+  if (!parseListing(source, *output, record)) {
+    log(std::string(source.logMessage) + " " + std::string(kRecordsNotHeldError));
+  }
 }
 
-void enumerateSources(const CommandRunner &runner, const LogSink &log, const RecordSink &record) {
+void enumerateSources(const CommandRunner &runner, const LogSink &log, const RecordSink &record,
+                      const SourceStart &start) {
   for (const ListingSource &source : listingSources()) {
+    if (start) {
+      start();
+    }
     enumerateSource(source, runner, log, record);
   }
 }

@@ -16,8 +16,16 @@ using CommandRunner =
     std::function<CommandResult(const std::string &cmd, const std::vector<std::string> &args)>;
 // Takes one log message without line end; the logger adds the time stamp and the line end.
 using LogSink = std::function<void(const std::string &message)>;
-// Takes one record, whose views hold only during the call.
-using RecordSink = std::function<void(const Software &software)>;
+// Takes one record, whose views hold only during the call. False when it cannot be held, memory
+// having run out: its source then ends there with the log line below, and a sink that holds
+// records drops the source's earlier ones too (told where each source begins).
+using RecordSink = std::function<bool(const Software &software)>;
+// Told before each source runs.
+using SourceStart = std::function<void()>;
+
+// The error of a source whose records cannot all be held.
+inline constexpr std::string_view kRecordsNotHeldError =
+    "not enough memory to hold its records in the report";
 
 inline constexpr std::size_t kMostPartsNeeded = 4;
 
@@ -45,9 +53,12 @@ struct ListingSource {
 std::span<const ListingSource> listingSources();
 
 // Runs the source's program and hands `record` one record for each line with enough parts, in
-// line order. A failed run logs "<log message> <error>" and gives no record.
+// line order. A failed run logs "<log message> <error>" and gives no record; a record that
+// cannot be held logs the same with kRecordsNotHeldError and ends the source.
 void enumerateSource(const ListingSource &source, const CommandRunner &runner, const LogSink &log,
                      const RecordSink &record);
 
-// Every source once, one after another, their records in the sources' order.
-void enumerateSources(const CommandRunner &runner, const LogSink &log, const RecordSink &record);
+// Every source once, one after another, their records in the sources' order; `start`, when
+// given, before each.
+void enumerateSources(const CommandRunner &runner, const LogSink &log, const RecordSink &record,
+                      const SourceStart &start = {});

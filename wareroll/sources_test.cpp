@@ -35,6 +35,7 @@ RecordSink collectInto(Records &records) {
   return [&records](const Software &software) {
     records.push_back({std::string(software.source), std::string(software.name),
                        std::string(software.version), std::string(software.installDate)});
+    return true;
   };
 }
 
@@ -208,6 +209,7 @@ TEST_P(SourceListing, TurnsLinesIntoRecords) {
     EXPECT_EQ(software.source, source.sourceTag);
     records.push_back({std::string(software.name), std::string(software.version),
                        std::string(software.installDate)});
+    return true;
   });
   EXPECT_EQ(records, GetParam().records);
   EXPECT_TRUE(system.logLines.empty());
@@ -314,6 +316,34 @@ TEST(SourceListing, ReadsEveryLineOfAListingLongerThanItKeeps) {
               (std::vector<std::string>{"nuget", "Package." + std::to_string(index),
                                         std::to_string(index % 7) + ".0", ""}));
   }
+}
+
+// A record that the sink cannot hold ends its source with the source's own line; the sink is
+// told where each source begins, so that it can drop the records the source gave before.
+TEST(AllSources, ARecordNotHeldEndsItsSourceWithALogLineAndTheOthersGoOn) {
+  FakeSystem system;
+  system.results[commandLineOf(sourceTagged("winget"))] = {"w1 id 1.0 winget\n", std::nullopt};
+  system.results[commandLineOf(sourceTagged("scoop"))] = {"s1 1.0\ns2 2.0\ns3 3.0\n", std::nullopt};
+  system.results[commandLineOf(sourceTagged("nuget"))] = {"n1 1.0\n", std::nullopt};
+  std::vector<std::string> events;
+  enumerateSources(
+      system.runner(),
+      [&](const std::string &message) {
+        system.log()(message);
+        events.push_back("log");
+      },
+      [&](const Software &software) {
+        events.push_back(std::string(software.name));
+        return software.name != "s2";
+      },
+      [&] { events.push_back("start"); });
+  const std::vector<std::string> expected = {"start", "w1", "start", "log",   "start",
+                                             "s1",    "s2", "log",   "start", "log",
+                                             "start", "n1", "start", "log"};
+  EXPECT_EQ(events, expected);
+  ASSERT_EQ(system.logLines.size(), 4u);
+  EXPECT_EQ(system.logLines[1], std::string(sourceTagged("scoop").logMessage) + " " +
+                                    std::string(kRecordsNotHeldError));
 }
 
 TEST(FailedSource, GivesOneLogLineAndNoRecord) {

@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include "child_run_win.h"
+#include "environment_win.h"
 #include "sources.h"
 
 namespace fs = std::filesystem;
@@ -48,13 +49,8 @@ void writeFile(const fs::path &path, std::string_view bytes) {
 // puts the old value back at the end of the scope.
 class ScopedVariable {
 public:
-  ScopedVariable(const wchar_t *name, std::optional<std::wstring> value) : name_(name) {
-    wchar_t old[32768];
-    SetLastError(ERROR_SUCCESS);
-    DWORD length = GetEnvironmentVariableW(name, old, std::size(old));
-    if (length > 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND) {
-      old_ = std::wstring(old, length);
-    }
+  ScopedVariable(const wchar_t *name, std::optional<std::wstring> value)
+      : name_(name), old_(environmentVariable(name)) {
     SetEnvironmentVariableW(name, value ? value->c_str() : nullptr);
   }
   ~ScopedVariable() { SetEnvironmentVariableW(name_, old_ ? old_->c_str() : nullptr); }
@@ -433,11 +429,24 @@ std::pair<DWORD, std::string> runWithStandardOutput(const Machine &machine, HAND
   return {exitCode, readFile(errorFile)};
 }
 
-TEST(Wareroll, CompletesWhenStandardOutputIsClosed) {
+// A report that cannot be written is a failure, told after the sources' lines: a broken pipe
+// (the system's "pipe is being closed") and no handle at all ("invalid handle").
+TEST(Wareroll, FailsWithALogLineWhenTheReportCannotBeWritten) {
   Machine machine;
   installEveryListingProgram(machine);
   fs::remove(machine.bin() / L"nuget.exe");
-  const std::vector<std::string> messages = {logLineOf("nuget", notFound("nuget"))};
+  const auto expectFailure = [](DWORD exitCode, const std::string &errors, DWORD systemError) {
+    EXPECT_EQ(exitCode, 1u);
+    char message[512];
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, systemError, 0, message, sizeof message, nullptr);
+    std::string text(message, length);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+      text.pop_back();
+    }
+    expectLogLines(errors,
+                   {logLineOf("nuget", notFound("nuget")), "Error writing software list: " + text});
+  };
 
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE reader = nullptr;
@@ -446,12 +455,10 @@ TEST(Wareroll, CompletesWhenStandardOutputIsClosed) {
   CloseHandle(reader); // every write to the pipe now fails: a broken pipe
   auto [brokenPipeExit, brokenPipeErrors] = runWithStandardOutput(machine, writer);
   CloseHandle(writer);
-  EXPECT_EQ(brokenPipeExit, 0u);
-  expectLogLines(brokenPipeErrors, messages);
+  expectFailure(brokenPipeExit, brokenPipeErrors, ERROR_NO_DATA);
 
   auto [noHandleExit, noHandleErrors] = runWithStandardOutput(machine, nullptr);
-  EXPECT_EQ(noHandleExit, 0u);
-  expectLogLines(noHandleErrors, messages);
+  expectFailure(noHandleExit, noHandleErrors, ERROR_INVALID_HANDLE);
 }
 
 } // namespace

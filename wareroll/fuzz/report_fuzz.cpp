@@ -238,8 +238,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::vector<Record> expected;
   for (const ListingSource &source : listingSources()) {
     enumerateSource(source, succeeding, mustNotLog, [&](const Software &software) {
-      report.add(software);
+      require(report.add(software));
       records.push_back(copied(software));
+      return true;
     });
     const std::vector<Record> fromSplitters = expectedRecords(source, input);
     expected.insert(expected.end(), fromSplitters.begin(), fromSplitters.end());
@@ -258,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   bool recorded = false;
   enumerateSource(
       first, failing, [&](const std::string &message) { logLines.push_back(message); },
-      [&](const Software &) { recorded = true; });
+      [&](const Software &) { return recorded = true; });
   require(!recorded);
   require(logLines.size() == 1 && logLines[0] == std::string(first.logMessage) + " exit status 1");
   return 0;

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "handle_win.h"
+#include "pipe_win.h"
 
 namespace {
 
@@ -15,11 +16,12 @@ std::string lastError(const char *what) {
   return std::string(what) + " failed, error " + std::to_string(GetLastError());
 }
 
+// In the program's chunks, so that the benchmark's baseline reads as the program does.
 void readAll(HANDLE pipe, std::string &into) {
-  char buffer[64 * 1024];
+  std::string buffer(kOutputReadChunk, '\0');
   DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr)) {
-    into.append(buffer, got);
+  while (ReadFile(pipe, buffer.data(), kOutputReadChunk, &got, nullptr)) {
+    into.append(buffer.data(), got);
   }
 }
 
@@ -32,7 +34,7 @@ std::expected<ChildRun, std::string> runChild(const std::wstring &program,
   for (auto &ends : pipeEnds) {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
-    if (!CreatePipe(&read, &write, &inheritable, 0)) {
+    if (!CreatePipe(&read, &write, &inheritable, kOutputPipeSize)) {
       return std::unexpected(lastError("CreatePipe"));
     }
     ends[0].reset(read);

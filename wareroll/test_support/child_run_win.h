@@ -14,7 +14,8 @@ struct ChildRun {
 };
 
 // Starts `program` (a full path) with `commandLine`, standard input from NUL, this process's
-// environment and current folder, and waits for its end; the error names the call that failed
+// environment and current folder, both output streams on pipes of the program's size
+// (pipe_win.h) read in its chunks, and waits for its end; the error names the call that failed
 // when it cannot be started.
 [[nodiscard]] std::expected<ChildRun, std::string> runChild(const std::wstring &program,
                                                             const std::wstring &commandLine);

@@ -1,5 +1,6 @@
 #include "report_text.h"
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,10 @@
 std::string formatReport(const std::vector<Software> &softwareList) {
   ReportWriter report;
   for (const Software &software : softwareList) {
-    report.add(software);
+    // Memory running out here would be the test machine's failure, not the writer's.
+    if (!report.add(software)) {
+      std::abort();
+    }
   }
   return std::string(report.finish());
 }
@@ -22,7 +26,9 @@ std::string escapeJsonString(std::string_view text) {
   constexpr std::string_view kAfter = "\",\n    \"name\": \"\",\n    \"version\": \"\",\n"
                                       "    \"install_date\": \"\"\n  }\n]\n";
   ReportWriter report;
-  report.add({.source = text});
+  if (!report.add({.source = text})) {
+    std::abort();
+  }
   std::string_view written = report.finish();
   written.remove_prefix(kBefore.size());
   written.remove_suffix(kAfter.size());

@@ -79,6 +79,18 @@ int wmain(int argc, wchar_t **argv) {
     out("after flood\n");
   } else if (mode == "stdout") { // stdout BYTES
     writeRepeated(STD_OUTPUT_HANDLE, 'o', number(parameter));
+  } else if (mode == "lines") { // lines COUNT TEXT: that many lines of TEXT, CR LF ended
+    const std::string line = args.at(2) + "\r\n";
+    std::string block;
+    while (block.size() < 64 * 1024) {
+      block += line;
+    }
+    const std::size_t perBlock = block.size() / line.size();
+    std::size_t count = number(parameter);
+    for (; count >= perBlock; count -= perBlock) {
+      out(block);
+    }
+    out(block.substr(0, count * line.size()));
   } else if (mode == "stderr") { // stderr HEAD MIDDLE TAIL: runs of 'h', 'm', 't'
     writeRepeated(STD_ERROR_HANDLE, 'h', number(parameter));
     writeRepeated(STD_ERROR_HANDLE, 'm', number(args.at(2)));
