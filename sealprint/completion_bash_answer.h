@@ -14,7 +14,9 @@
 // line as bash does, finds the text readline replaces, and prints the COMPREPLY entries quoted for
 // bash, one a line, then ":N": bit 1 asks for `compopt -o nospace`; with no entries, bit 2 asks
 // for readline's own file names and bit 4 for nothing at all, which a script registered with
-// -o default cannot get from an empty COMPREPLY. Descriptions are added only when bash lists
+// -o default cannot get from an empty COMPREPLY; bit 8, with the one entry, asks readline to take
+// it for a file name, which it ends without a space where it is a folder (bash 3.2, which keeps
+// the mark that `compgen -f` leaves). Descriptions are added only when bash lists
 // (COMP_TYPE "?", "!" or "@") several candidates, never where readline could insert them.
 
 // The request's sixth field.
