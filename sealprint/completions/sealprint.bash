@@ -7,8 +7,9 @@
 # line, then ":N", where bit 1 asks for no space after the one entry (a folder) and, with no
 # entry, bit 2 for readline's own file names (where they are what the program would answer,
 # readline reads the folder once and bash takes in no list of names) and bit 4 for nothing at all
-# (bash 3.2: there an empty COMPREPLY brings readline's file names); bit 8 asks readline to take
-# the one entry for a file name, which it ends without a space where it is a folder.
+# (bash 3.2: there an empty COMPREPLY brings readline's file names, and one empty entry a space);
+# bit 8 asks readline to take the one entry for a file name, which it ends without a space where
+# it is a folder.
 _sealprint()
 {
     local line=$COMP_LINE point= output directive count
@@ -42,7 +43,7 @@ _sealprint()
     if ((${directive#:} & 8)); then
         # bash 3.2 keeps the mark that its file-name search leaves (a folder that cannot be
         # listed: nothing is read), and readline then ends the entry as one of its file names.
-        compgen -f -- /dev/null/ >/dev/null
+        compgen -f -- /dev/null/ >/dev/null || true
     fi
     if ((${directive#:} & 4)); then
         # Two blank entries: readline inserts what they share, nothing, and leaves an open quote
