@@ -419,6 +419,9 @@ CASES = [
                            ('sealprint "~', {"*": None, "powershell": None}),
                            ("sealprint \\~", {"*": None}), ("sealprint `~", {"powershell": None}))
       for run in (NoFile("PWN"), Digest("~$(touch PWN) 'q'{a,b};x.tar"))),
+    # "~" alone becomes the home folder, with no space after it.
+    Case("sealprint ~", {"bash": "sealprint ~/my.tar"}, Digest("~/my.tar"),
+         keys=("Tab", "m", "y", ".", "Tab")),
     # A name with a line feed below the home folder.
     Case("sealprint ~/lin", None, Digest("~/line\nhome.tar")),
     # An empty word, in each place where one is completed.
