@@ -37,13 +37,15 @@
 // candidates but ":2", and lets readline complete it: readline reads the folder once, where the
 // program would list it and bash take in every name. Anywhere in doubt the program lists. bash 4
 // and later ask for readline's names with compopt ("1"); bash 3.2 has none, so its script is
-// registered with -o default ("2"): there every empty answer brings readline's names, and where
-// the program has none to offer it answers ":4", the one empty entry, which readline inserts as
-// nothing.
+// registered with -o default ("2"): there every empty answer brings readline's names, readline
+// ends every single entry with a space, and where the program has none to offer it answers ":4",
+// two blank entries, which readline inserts as nothing. There the program also hands over the
+// word in single quotes and the one folder wherever readline's names give the same text, as
+// readline ends its own folder names without a space.
 //
 //   printf '%s\0' 'sealprint my' '' "$COMP_WORDBREAKS" 9 '' 1 | sealprint __complete bash
 //   :2
-//   printf '%s\0' 'sealprint my.tar ' '' "$COMP_WORDBREAKS" '' 1 2 | sealprint __complete bash
+//   printf '%s\0' 'sealprint my.tar ' '' "$COMP_WORDBREAKS" '' '' 2 | sealprint __complete bash
 //   :4
 
 inline constexpr std::string_view kRequestWord = "__complete";

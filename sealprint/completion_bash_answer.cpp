@@ -19,7 +19,7 @@ LineRequest lineRequestFrom(std::span<const std::string> fields) {
   auto field = [&](std::size_t index) {
     return index < fields.size() ? fields[index] : std::string();
   };
-  LineRequest request{field(0), field(2), field(3), field(4) == "1"};
+  LineRequest request{field(0), field(2), field(3)};
   const std::string readlineFiles = field(5);
   request.readlineFiles = readlineFiles == "1"   ? ReadlineFiles::OnAsking
                           : readlineFiles == "2" ? ReadlineFiles::ForEmptyAnswers
@@ -27,9 +27,7 @@ LineRequest lineRequestFrom(std::span<const std::string> fields) {
   const std::string point = field(1);
   if (!point.empty() && point.find_first_not_of("0123456789") == std::string::npos &&
       point.size() < 10) {
-    const std::size_t cursor = std::stoul(point);
-    request.cursorAtEnd = cursor >= request.line.size();
-    request.line.resize(std::min(request.line.size(), cursor));
+    request.line.resize(std::min(request.line.size(), std::stoul(point)));
   }
   return request;
 }
@@ -37,25 +35,69 @@ LineRequest lineRequestFrom(std::span<const std::string> fields) {
 namespace {
 
 // The ":N" answer's bits: no space after the one candidate (a folder); readline's own file
-// names instead of any candidate; nothing at all, as the one empty entry.
+// names instead of any candidate; nothing at all; the one entry a file name to readline, which
+// ends a folder without a space.
 constexpr unsigned kNoSpace = 1;
 constexpr unsigned kReadlineFiles = 2;
 constexpr unsigned kEmptyEntry = 4;
+constexpr unsigned kFileName = 8;
 
 // Where readline's own file-name completion of the word gives what the program would: the word
-// is a plain path position, typed as one readline word with no quote open and nothing quoted,
-// escaped or expanded,
+// is a plain path position, typed as one readline word with nothing quoted, escaped or expanded,
 // and holding no byte whose quoting or encoding the two might write differently. readline then
-// reads the folder once; the program would list it and bash take in every name.
+// reads the folder once; the program would list it and bash take in every name. A word in single
+// quotes opened at its start, where no byte but the quote is special, goes over too: readline's
+// names there are shaped by its settings (FIGNORE, completion-ignore-case) as its own are, and end
+// with the closing quote and a space, or a folder's "/" with the quote left open.
 bool readlineGivesTheSame(const LineRequest &request, const BashLine &line,
                           std::string_view typed) {
   const auto plain = [&](unsigned char c) {
     return (std::isalnum(c) != 0 || std::string_view("._/+-,%").contains(static_cast<char>(c))) &&
            c < 0x80 && !request.wordBreaks.contains(static_cast<char>(c));
   };
-  return !line.redirectionTarget && !line.tildePrefix && line.stateAtEnd == QuoteState::None &&
-         line.keptValue.empty() && typed == line.current && std::ranges::all_of(typed, plain) &&
+  const auto literalInSingleQuotes = [](unsigned char c) {
+    return c >= 0x20 && c < 0x7F && !std::string_view("$`\\").contains(static_cast<char>(c));
+  };
+  const bool unquoted = line.stateAtEnd == QuoteState::None && std::ranges::all_of(typed, plain);
+  const bool singleQuoted =
+      line.stateAtEnd == QuoteState::Single && std::ranges::all_of(typed, literalInSingleQuotes);
+  return !line.redirectionTarget && !line.tildePrefix && line.keptValue.empty() &&
+         typed == line.current && (unquoted || singleQuoted) &&
          offersOnlyPaths(line.arguments, line.current);
+}
+
+// Where readline's own file names for its word end in the one folder that the program offers, so
+// that it writes the same text and, as the file system says it is a folder, no space after it:
+// readline's word is the path that the program completed, with no "./", list quoting or other
+// text of the program's own, and no "~user" that only the program expands. Not in $'...', whose
+// quoting readline does not know, nor in double quotes for a name with a "!", which history
+// expansion would take there.
+bool readlineGivesTheFolder(const BashLine &line, std::string_view typed,
+                            const Candidate &candidate, const FileQueries &files) {
+  if (!candidate.folder || line.stateAtEnd == QuoteState::AnsiC || typed.contains('$') ||
+      typed.contains('`') || !line.current.starts_with(line.keptValue) ||
+      (line.stateAtEnd == QuoteState::Double && candidate.word.contains('!'))) {
+    return false;
+  }
+  const std::string_view readlineWord =
+      std::string_view(line.current).substr(line.keptValue.size());
+  const bool tilde = line.tildePrefix && line.keptValue.empty();
+  if (tilde && !readlineWord.contains('/')) {
+    return false;
+  }
+  const std::vector<Candidate> readlineNames = pathCandidates(readlineWord, tilde, files, 2);
+  return readlineNames.size() == 1 && readlineNames.front().folder &&
+         line.keptValue + readlineNames.front().word == candidate.word;
+}
+
+// Where the one folder's entry, a "~" or "~user" word, is the folder's path as readline finds
+// it (it expands the tilde), written with no byte that readline would quote once it takes the
+// entry for a file name. readline's own names give no "~user" without a "/".
+bool readlineTakesTheFolderAsAFileName(const BashLine &line, std::string_view text,
+                                       const Candidate &candidate) {
+  return line.tildePrefix && line.keptValue.empty() && !line.current.contains('/') &&
+         text == candidate.word &&
+         candidate.word.find_first_of(" \t\n\\\"'@<>=;|&()#$`?*[!:{") == std::string::npos;
 }
 
 // Where the program finds no name at the file position, readline's own file names find none
@@ -97,26 +139,16 @@ Outcome lineRequest(const LineRequest &request, bool withDescriptions, const Fil
   }
   const std::string_view typed = std::string_view(request.line).substr(line->replacedStart);
   const std::string handOver = ':' + std::to_string(kReadlineFiles) + '\n';
-  const bool plain = readlineGivesTheSame(request, *line, typed);
-  if (plain && request.readlineFiles == ReadlineFiles::OnAsking) {
+  const bool byDefault = request.readlineFiles == ReadlineFiles::ForEmptyAnswers;
+  if (request.readlineFiles != ReadlineFiles::Never &&
+      readlineGivesTheSame(request, *line, typed)) {
     outcome.standardOutput = handOver;
     return outcome;
   }
-  std::vector<Candidate> candidates;
-  if (plain && request.readlineFiles == ReadlineFiles::ForEmptyAnswers) {
-    // Registered with -o nospace, readline would end the one name that continues the word
-    // without its space: the program answers that one itself. A second name read is enough to
-    // know, as the plain file position offers the names alone.
-    candidates = pathCandidates(line->current, false, files, 2);
-    if (candidates.size() != 1) {
-      outcome.standardOutput = handOver;
-      return outcome;
-    }
-  } else {
-    candidates = line->redirectionTarget
-                     ? pathCandidates(line->current, line->tildePrefix, files)
-                     : candidatesFor(line->arguments, line->current, line->tildePrefix, files);
-  }
+  const std::vector<Candidate> candidates =
+      line->redirectionTarget
+          ? pathCandidates(line->current, line->tildePrefix, files)
+          : candidatesFor(line->arguments, line->current, line->tildePrefix, files);
   std::vector<std::string> texts;
   std::vector<const Candidate *> sources;
   for (const Candidate &candidate : candidates) {
@@ -135,15 +167,19 @@ Outcome lineRequest(const LineRequest &request, bool withDescriptions, const Fil
     sources.push_back(&candidate);
   }
   unsigned directive = 0;
-  if (texts.empty() && request.readlineFiles == ReadlineFiles::ForEmptyAnswers) {
+  if (texts.empty() && byDefault) {
     directive = readlineFindsNoneEither(*line, typed) ? kReadlineFiles : kEmptyEntry;
-  } else if (texts.size() == 1) {
-    if (sources.front()->folder) {
-      directive = request.fixedNoSpace ? 0 : kNoSpace;
-    } else if (request.fixedNoSpace && request.cursorAtEnd &&
-               line->stateAtEnd == QuoteState::None) {
-      texts.front() += ' '; // readline adds none; in quotes it adds the closing quote
+  } else if (texts.size() == 1 && sources.front()->folder) {
+    if (!byDefault) {
+      directive = kNoSpace;
+    } else if (readlineGivesTheFolder(*line, typed, *sources.front(), files)) {
+      outcome.standardOutput = handOver;
+      return outcome;
+    } else if (readlineTakesTheFolderAsAFileName(*line, texts.front(), *sources.front())) {
+      directive = kFileName;
     }
+    // Else readline ends the folder with a space: no script registered with -o default can keep
+    // it off.
   } else if (withDescriptions && bashIsListing(request.completionType)) {
     std::size_t width = 0;
     for (const std::string &text : texts) {

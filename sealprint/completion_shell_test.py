@@ -147,8 +147,9 @@ FILES = (
     'q"x.tar', "a,b.tar", "$HOME.tar", "reserved/__complete", "reserved/completion",
     "tilde/~tilde.tar", "tildes/~$(touch PWN) 'q'{a,b};x.tar",
     "few/cat.txt", "few/completion", "few/-x", "few/CaseFile",
+    "fignore/foo.c", "fignore/foo.o", "icase/Abc", "icase/abd",
 )
-FOLDERS = ("sub", "zsh", "reserved", "one", "bad", "tilde", "tildes", "few")
+FOLDERS = ("sub", "zsh", "reserved", "one", "bad", "tilde", "tildes", "few", "fignore", "icase")
 # A name that is not valid UTF-8 ("bad\xff.tar"), alone in the folder "bad".
 BAD_UTF8 = os.path.join("bad", os.fsdecode(b"bad\xff.tar"))
 # Below the home folder: "~/" and the name.
@@ -245,9 +246,36 @@ CASES = [
     # No space after a folder: the next letters and Tab go on inside it.
     Case("sealprint rese", "sealprint reserved/completion", Digest("reserved/completion"),
          keys=("Tab", "c", "Tab")),
-    # In an open quote readline closes the quote after the folder; the next Tab reads on.
-    Case("sealprint 'rese", {"bash": "sealprint 'reserved/'completion"},
+    # In an open quote readline's own names keep the quote open after a folder; the next Tab
+    # reads on. In double quotes the program's folder: readline closes the quote after it.
+    Case("sealprint 'rese", {"bash": "sealprint 'reserved/completion'"},
          Digest("reserved/completion"), keys=("Tab", "c", "Tab")),
+    Case('sealprint "rese', {"bash": 'sealprint "reserved/"completion',
+                             "bash3": 'sealprint "reserved/completion"',
+                             "bash-without-compopt": 'sealprint "reserved/completion"'},
+         Digest("reserved/completion"), keys=("Tab", "c", "Tab")),
+    # After the one name in an open quote, the closing quote and a space, as after the shell's
+    # own names: the next word is a word of its own.
+    *(Case(f"sealprint {typed}", {"bash": f"sealprint {line} --sorted"}, run,
+           keys=("Tab", "-", "-", "s", "o", "Tab"))
+      for typed, line, run in (
+          ("'no", "'notes.txt'", Digest("notes.txt")), ('"no', '"notes.txt"', Digest("notes.txt")),
+          ("-e 'no", "-e 'notes.txt'",
+           Words(("sealprint", "-e", Listed("notes.txt"), "--sorted"))))),
+    # readline's settings shape the names as for its own: FIGNORE leaves foo.o out, and the
+    # one name left ends with its space; completion-ignore-case finds both names.
+    Case("sealprint fo", {"bash": "sealprint foo.c --sorted"}, Digest("foo.c"),
+         keys=("Tab", "-", "-", "s", "o", "Tab"), folder="fignore", setup="FIGNORE=.o",
+         undo="unset FIGNORE"),
+    Case("sealprint 'fo", {"bash": "sealprint 'foo.c' --sorted"}, Digest("foo.c"),
+         keys=("Tab", "-", "-", "s", "o", "Tab"), folder="fignore", setup="FIGNORE=.o",
+         undo="unset FIGNORE"),
+    Case("sealprint a", {"bash": "sealprint ab"}, folder="icase",
+         setup="bind 'set completion-ignore-case on'",
+         undo="bind 'set completion-ignore-case off'"),
+    Case("sealprint ab", {"bash": None}, Shows("Abc"), keys=("Tab", "Tab"), folder="icase",
+         setup="bind 'set completion-ignore-case on'",
+         undo="bind 'set completion-ignore-case off'"),
     Case("sealprint completion ba",
          {"*": "sealprint completion bash", "powershell": "sealprint completion bash"},
          Words(("sealprint", "completion", "bash"))),
@@ -307,12 +335,10 @@ CASES = [
     Case("sealprint 'C++(n", {"*": "sealprint 'C++(notes).txt'", "powershell": None},
          Digest("C++(notes).txt")),
     Case("sealprint '@(x1|zz)", "sealprint '@(x1|zz)"),
-    # Nothing typed is run: not in "~" words, not in quotes.
-    # Without compopt (bash 3.2) nothing is offered as the one empty entry, and readline closes
-    # the quote after it.
-    Case("sealprint '~/${a[$(touch PWN)]}/x",
-         {"*": "sealprint '~/${a[$(touch PWN)]}/x", "bash3": "sealprint '~/${a[$(touch PWN)]}/x'",
-          "bash-without-compopt": "sealprint '~/${a[$(touch PWN)]}/x'"}, NoFile("PWN")),
+    # Nothing typed is run: not in "~" words, not in quotes. Nothing is offered, and an open
+    # quote stays open.
+    Case("sealprint '~/${a[$(touch PWN)]}/x", "sealprint '~/${a[$(touch PWN)]}/x",
+         NoFile("PWN")),
     Case('sealprint "$(touch PWN)', {"powershell": None}, NoFile("PWN")),
     Case("sealprint ~/my\\ ", None, Digest("~/my data.tar")),
     Case("sealprint \\$H", "sealprint \\$HOME.tar", Digest("$HOME.tar")),
@@ -366,11 +392,7 @@ CASES = [
     # bytes. Left of "--sorted" nothing is to be completed; "--so" gets its word.
     Case("sealprint été.tar --sorted", {"bash": "sealprint été.tar --sorted"},
          keys=("Left",) * 7 + ("Tab",)),
-    Case("sealprint été.tar --so data.tar",
-         # bash 4 and later hand over only the line up to the cursor: without compopt the
-         # program cannot know that text follows, and ends the word with a space of its own.
-         {"bash": "sealprint été.tar --sorted data.tar",
-          "bash-without-compopt": "sealprint été.tar --sorted  data.tar"},
+    Case("sealprint été.tar --so data.tar", {"bash": "sealprint été.tar --sorted data.tar"},
          keys=("Left",) * 9 + ("Tab",)),
     # Empty arrays are unset before bash 4.4: set -u must not end the completion.
     Case("sealprint da", {"bash": "sealprint data.tar"}, Digest("data.tar"), setup="set -u",
@@ -398,6 +420,9 @@ CASES = [
                            ('sealprint "~', {"*": None, "powershell": None}),
                            ("sealprint \\~", {"*": None}), ("sealprint `~", {"powershell": None}))
       for run in (NoFile("PWN"), Digest("~$(touch PWN) 'q'{a,b};x.tar"))),
+    # "~" alone becomes the home folder, with no space after it.
+    Case("sealprint ~", {"bash": "sealprint ~/my.tar"}, Digest("~/my.tar"),
+         keys=("Tab", "m", "y", ".", "Tab")),
     # A name with a line feed below the home folder.
     Case("sealprint ~/lin", None, Digest("~/line\nhome.tar")),
     # An empty word, in each place where one is completed.

@@ -271,16 +271,14 @@ struct LineCase {
   std::string line;
   std::string expected;
   std::string type = "9";
-  bool fixedNoSpace = false;
   std::string point = ""; // bash 3.2's cursor, in bytes
 };
 
 constexpr const char *kWordBreaks = " \t\n\"'@><=;|&(:";
 
 std::string lineAnswer(const LineCase &testCase, bool withDescriptions = true) {
-  return answer({testCase.line, testCase.point, kWordBreaks, testCase.type,
-                 testCase.fixedNoSpace ? "1" : ""},
-                "bash", withDescriptions ? "__complete" : "__completeNoDesc")
+  return answer({testCase.line, testCase.point, kWordBreaks, testCase.type, ""}, "bash",
+                withDescriptions ? "__complete" : "__completeNoDesc")
       .standardOutput;
 }
 
@@ -293,7 +291,6 @@ TEST(LineForm, AnswersWhatReadlineReplaces) {
       {"sealprint 'my d", "my data.tar\n:0\n"},
       {"sealprint \"my d", "my data.tar\n:0\n"},
       {"sealprint $'my d", "my data.tar\n:0\n"},
-      {"sealprint 'it", "it'\\''s.tar\n:0\n"},
       {"sealprint \"it", "it's.tar\n:0\n"},
       {"sealprint it", "it\\'s.tar\n:0\n"},
       {"sealprint li", "line$'\\012'feed.tar\n:0\n"},
@@ -311,10 +308,6 @@ TEST(LineForm, AnswersWhatReadlineReplaces) {
       {"sealprint 'C++(", "C++(notes).txt\n:0\n"},
       // A single folder: no space after it.
       {"sealprint su", "sub/\n:1\n"},
-      {"sealprint su", "sub/\n:0\n", "9", true},
-      // Without compopt the program ends a finished word with the space itself.
-      {"sealprint da", "data.tar \n:0\n", "9", true},
-      {"sealprint 'my d", "my data.tar\n:0\n", "9", true},
       // Nothing is expanded: a word that needs it gets nothing.
       {"sealprint $HOME/", ":0\n"},
       {"sealprint '~/x'/$(touch PWN)/", ":0\n"},
@@ -335,8 +328,7 @@ TEST(LineForm, AnswersWhatReadlineReplaces) {
       {"sealprint $'a\\'b", ":0\n"},
   };
   for (const LineCase &testCase : cases) {
-    EXPECT_EQ(lineAnswer(testCase), testCase.expected)
-        << "line: [" << testCase.line << "] nospace " << testCase.fixedNoSpace;
+    EXPECT_EQ(lineAnswer(testCase), testCase.expected) << "line: [" << testCase.line << "]";
   }
 }
 
@@ -382,8 +374,15 @@ TEST(LineForm, HandsReadlineOnlyWhatItsOwnFileNamesGiveAlike) {
     bool handsOver;
   };
   const HandOverCase cases[] = {
-      // The one file position, as one plain readline word.
+      // The one file position, as one plain readline word, or in single quotes opened at its
+      // start.
       {"sealprint da", true},
+      {"sealprint 'da", true},
+      {"sealprint 'my d", true},
+      {"sealprint 'it", true},
+      {"sealprint m'y d", false},
+      {"sealprint '$HOME/", false},
+      {"sealprint '\xC3\xA9", false},
       {"sealprint sub/in", true},
       {"sealprint --sorted da", true},
       {"sealprint -e x da", true},
@@ -415,7 +414,6 @@ TEST(LineForm, HandsReadlineOnlyWhatItsOwnFileNamesGiveAlike) {
       // Tilde, quotes, escapes, word breaks and bytes readline may write its own way.
       {"sealprint ~", false},
       {"sealprint ~/da", false},
-      {"sealprint 'da", false},
       {"sealprint \"da", false},
       {"sealprint d\\a", false},
       {"sealprint my\\ d", false},
@@ -434,34 +432,55 @@ TEST(LineForm, HandsReadlineOnlyWhatItsOwnFileNamesGiveAlike) {
     // Where the program keeps answering, it answers what it always did.
     EXPECT_EQ(answered, testCase.handsOver ? ":2\n" : listed) << "line: [" << testCase.line << "]";
   }
-  // A script that cannot ask readline (bash 3.2, without compopt) gets the names.
-  EXPECT_EQ(answer({"sealprint da", "", kWordBreaks, "9", "1", ""}, "bash").standardOutput,
-            "data.tar \n:0\n");
+  // A script that cannot ask readline gets the names.
+  EXPECT_EQ(answer({"sealprint da", "", kWordBreaks, "9", "", ""}, "bash").standardOutput,
+            "data.tar\n:0\n");
 }
 
 TEST(LineForm, GivesAScriptRegisteredWithDefaultNoEmptyAnswerOfItsOwn) {
-  // bash 3.2 has no compopt: its script is registered with -o default and -o nospace, so an empty
-  // COMPREPLY always brings readline's own file names, which end one finished name without a
-  // space.
+  // bash 3.2 has no compopt: its script is registered with -o default, so an empty COMPREPLY
+  // always brings readline's own file names, and readline ends one entry with its space, a
+  // folder's too, unless it takes the entry for a file name of its own.
   struct DefaultCase {
     std::string line;
     std::string expected;
   };
   const DefaultCase cases[] = {
-      // The plain file position: readline's names, unless one name alone continues the word.
+      // The plain file position: readline's names, shaped by its own settings, however many.
       {"sealprint my", ":2\n"},
-      {"sealprint sub/", "sub/deep/\nsub/inner.tar\n:0\n"},
-      {"sealprint da", "data.tar \n:0\n"},
-      {"sealprint su", "sub/\n:0\n"},
-      {"sealprint sub/in", "sub/inner.tar \n:0\n"},
+      {"sealprint da", ":2\n"},
+      {"sealprint su", ":2\n"},
+      {"sealprint sub/in", ":2\n"},
+      // In single quotes opened at the word's start too; readline closes them after one name.
+      {"sealprint 'my d", ":2\n"},
+      {"sealprint 'su", ":2\n"},
+      {"sealprint -- 'my", ":2\n"},
+      {"sealprint 'it", ":2\n"},
       // No name: readline finds none either, and rings as for its own.
       {"sealprint zz", ":2\n"},
       {"sealprint 'zz", ":2\n"},
       {"sealprint my\\ zz", ":2\n"},
-      // The program's names, as without -o default.
-      {"sealprint 'my d", "my data.tar\n:0\n"},
+      // The program's names, as without -o default; readline ends the one name with its space.
+      {"sealprint \"my d", "my data.tar\n:0\n"},
+      {"sealprint 'comp", "completion\n./completion\n:0\n"},
+      {"sealprint m'y d", "y data.tar\n:0\n"},
       {"sealprint -e my", "my\\ data.tar\nmy.tar\n:0\n"},
-      // Nothing to offer: the empty entry, as readline would list files there.
+      {"sealprint sub/", "sub/deep/\nsub/inner.tar\n:0\n"},
+      // One folder: readline's own names end it without a space where they give the same text.
+      {"sealprint \"su", ":2\n"},
+      {"sealprint sub/d", ":2\n"},
+      {"sealprint -e su", ":2\n"},
+      {"sealprint --exclude=su", ":2\n"},
+      {"sealprint > su", ":2\n"},
+      {"sealprint ~/su", ":2\n"},
+      // Not where readline's word is not the path, nor in $'...': a space follows there.
+      {"sealprint -e data.tar,su", "data.tar,sub/\n:0\n"},
+      {"sealprint -esu", "-esub/\n:0\n"},
+      {"sealprint $'su", "sub/\n:0\n"},
+      // "~" alone: readline's own names give no "~/", but it ends the entry as a file name.
+      {"sealprint ~", "~/\n:8\n"},
+      {"sealprint -e ~", "~/\n:8\n"},
+      // Nothing to offer: two blank entries, as readline would list files there.
       {"sealprint data.tar ", ":4\n"},
       {"sealprint data.tar 'zz", ":4\n"},
       {"sealprint completion q", ":4\n"},
@@ -474,22 +493,21 @@ TEST(LineForm, GivesAScriptRegisteredWithDefaultNoEmptyAnswerOfItsOwn) {
       {"sealprint \"$(touch PWN)/", ":4\n"},
       {"sealprint '~/x'/$(touch PWN)/", ":4\n"},
       {"sealprint `touch PWN`/", ":4\n"},
+      {"sealprint '$HOME/", ":4\n"},
       {"sealprint $'a\\'b", ":4\n"},
   };
   for (const DefaultCase &testCase : cases) {
-    EXPECT_EQ(answer({testCase.line, "", kWordBreaks, "", "1", "2"}, "bash").standardOutput,
+    EXPECT_EQ(answer({testCase.line, "", kWordBreaks, "", "", "2"}, "bash").standardOutput,
               testCase.expected)
         << "line: [" << testCase.line << "]";
   }
 }
 
 TEST(LineForm, CutsAtTheBytePoint) {
-  // bash 3.2 counts COMP_POINT in bytes: the cursor after "--so", before " data.tar". No space
-  // is added there, as readline adds none before text.
+  // bash 3.2 counts COMP_POINT in bytes: the cursor after "--so", before " data.tar".
   const std::string line = "sealprint \xC3\xA9t\xC3\xA9 --so";
-  EXPECT_EQ(lineAnswer({line + " data.tar", "", "", false, "20"}), "--sorted\n:0\n");
-  EXPECT_EQ(lineAnswer({line + " data.tar", "", "", true, "20"}), "--sorted\n:0\n");
-  EXPECT_EQ(lineAnswer({line, "", "", true, "20"}), "--sorted \n:0\n");
+  EXPECT_EQ(lineAnswer({line + " data.tar", "", "", "20"}), "--sorted\n:0\n");
+  EXPECT_EQ(lineAnswer({line + "rted", "", "", "18"}), "--exclude\n--help\n--sorted\n:0\n");
 }
 
 TEST(Request, TakesFieldsLongerThanAnArgumentMayBe) {

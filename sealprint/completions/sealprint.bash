@@ -6,8 +6,10 @@
 # which part readline replaces. It answers the COMPREPLY entries, already quoted for bash, one a
 # line, then ":N", where bit 1 asks for no space after the one entry (a folder) and, with no
 # entry, bit 2 for readline's own file names (where they are what the program would answer,
-# readline reads the folder once and bash takes in no list of names) and bit 4 for the one empty
-# entry (bash 3.2: there an empty COMPREPLY brings readline's file names).
+# readline reads the folder once and bash takes in no list of names) and bit 4 for nothing at all
+# (bash 3.2: there an empty COMPREPLY brings readline's file names, and one empty entry a space);
+# bit 8 asks readline to take the one entry for a file name, which it ends without a space where
+# it is a folder.
 _sealprint()
 {
     local line=$COMP_LINE point= output directive count
@@ -18,8 +20,8 @@ _sealprint()
         line=${COMP_LINE:0:COMP_POINT}
     fi
     # On standard input, each field NUL-terminated: a line of any length reaches the program.
-    output=$(printf '%s\0' "$line" "$point" "$COMP_WORDBREAKS" "${COMP_TYPE-}" \
-        "$_sealprint_fixed_nospace" "$_sealprint_readline_files" |
+    output=$(printf '%s\0' "$line" "$point" "$COMP_WORDBREAKS" "${COMP_TYPE-}" "" \
+        "$_sealprint_readline_files" |
         sealprint @REQUEST@ bash 2>/dev/null) || return 0
     # Only a script that offered readline's file names gets ":2"; bash 3.2 never compares its
     # 100,000 lines.
@@ -38,8 +40,15 @@ _sealprint()
     if ((${directive#:} & 1)); then
         compopt -o nospace 2>/dev/null
     fi
+    if ((${directive#:} & 8)); then
+        # bash 3.2 keeps the mark that its file-name search leaves (a folder that cannot be
+        # listed: nothing is read), and readline then ends the entry as one of its file names.
+        compgen -f -- /dev/null/ >/dev/null || true
+    fi
     if ((${directive#:} & 4)); then
-        COMPREPLY=("")
+        # Two blank entries: readline inserts what they share, nothing, and leaves an open quote
+        # open. One would be inserted with a space.
+        COMPREPLY=("" " ")
     fi
     return 0
 }
@@ -59,14 +68,15 @@ _sealprint_entries()
     [[ -n $noglob ]] || set +f
 }
 
-# Without compopt (bash 3.2) no space can be taken back, so none is added: the program ends a
-# finished entry with it. Nor can readline's file names be asked for one word alone: they come
-# with -o default wherever COMPREPLY is empty, so the program answers the empty entry where it
-# has nothing to offer.
+# Without compopt (bash 3.2) readline's file names cannot be asked for one word alone: they come
+# with -o default wherever COMPREPLY is empty, so the program answers two blank entries where it
+# has nothing to offer. Nor can a space be taken back: readline adds its own after one entry, as
+# after one of its own names, and for a folder the program hands the word to readline, whose
+# own names end a folder without one.
 if [[ $(type -t compopt) == builtin ]]; then
-    _sealprint_fixed_nospace= _sealprint_readline_files=1
+    _sealprint_readline_files=1
     complete -F _sealprint sealprint
 else
-    _sealprint_fixed_nospace=1 _sealprint_readline_files=2
-    complete -o default -o nospace -F _sealprint sealprint
+    _sealprint_readline_files=2
+    complete -o default -F _sealprint sealprint
 fi
