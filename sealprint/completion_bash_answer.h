@@ -32,9 +32,13 @@ struct LineRequest {
   bool fixedNoSpace = false;
   bool cursorAtEnd = true; // false when text follows, where readline adds no space
   ReadlineFiles readlineFiles = ReadlineFiles::Never;
+  std::string variableName; // empty when the script gave none
+  std::string variableValue;
 };
 
-// The fields in their order: line, cursor, word breaks, type, fixed no-space, readline's files;
+// The fields in their order: line, cursor, word breaks, type, fixed no-space, readline's files,
+// and the name and value of the variable whose plain reference may begin the word under the
+// cursor (the script reads only that, which the program cannot: the shell need not export it);
 // missing ones empty.
 LineRequest lineRequestFrom(std::span<const std::string> fields);
 

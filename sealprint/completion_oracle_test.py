@@ -528,19 +528,34 @@ def run_tmux_shell(shell, sealprint_dir, results, notes):
         root, home, entries = make_fixture(work, notes)
         env = environment(program_folder(work, sealprint_dir), home)
         env["ORACLE_TABS"] = os.path.join(work, "tabs")
-        os.makedirs(env["ORACLE_TABS"])
-        session = Session(shell, work, root, env)
+        cases = cases_for(shell.family, entries)
         answers = []
-        here = ""
-        try:
-            for case in cases_for(shell.family, entries):
-                if case.folder != here:
-                    session.change_folder(os.path.join(root, case.folder))
-                    here = case.folder
-                answers.append((case, *(session.run(command, case.text)
-                                        for command in COMMANDS)))
-        finally:
-            session.close()
+        # A session that stops answering or falls out of step (seen once in a while on a loaded
+        # machine) is started once more, as in the shell test, and goes on from the case it was
+        # at: the cases before it have their answers.
+        for attempt in (1, 2):
+            # The files of the Tabs that the session before counted.
+            shutil.rmtree(env["ORACLE_TABS"], ignore_errors=True)
+            os.makedirs(env["ORACLE_TABS"])
+            session = None
+            here = ""
+            try:
+                session = Session(shell, work, root, env)
+                for case in cases[len(answers):]:
+                    if case.folder != here:
+                        session.change_folder(os.path.join(root, case.folder))
+                        here = case.folder
+                    answers.append((case, *(session.run(command, case.text)
+                                            for command in COMMANDS)))
+                break
+            except (RuntimeError, subprocess.TimeoutExpired) as error:
+                if attempt == 2:
+                    raise
+                notes.append(f"{shell.name}: the session stopped answering and was started"
+                             f" again: {str(error)[:300]}")
+            finally:
+                if session is not None:
+                    session.close()
         results[shell.name] = answers
 
 
