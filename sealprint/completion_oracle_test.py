@@ -62,10 +62,11 @@ CORPUS = (
 )
 
 
-# The prefixes typed of each entry: the first character, about half, the whole name, and the
-# part before its first character that only $'…' can type (so that completion has to insert it).
+# The prefixes typed of each entry: the first character and the first two, about half, the whole
+# name, and the part before its first character that only $'…' can type (so that completion has
+# to insert it).
 def prefixes(entry):
-    lengths = {1, len(entry) // 2, len(entry)}
+    lengths = {1, min(2, len(entry)), len(entry) // 2, len(entry)}
     hostile = [i for i, c in enumerate(entry) if not typeable(c)]
     if hostile and hostile[0] > 0:
         lengths.add(hostile[0])
@@ -186,13 +187,41 @@ class Case(NamedTuple):
     entry: str  # the corpus entry whose beginning is typed ("" for the empty word)
     prefix: str  # that beginning
     style: str
-    text: str  # the word as typed
+    text: str  # the word as typed; a line feed in it is typed into the line, not Enter
     folder: str = ""  # where, below the corpus's folder
+    before: str = ""  # typed before the command (an open command substitution)
+    after: str = ""  # typed after the Tab (what closes it)
+    context: str = ""  # what the case types besides the word, for the counts
 
 
 # A folder of the corpus that holds one file: there the empty word after "--" (where sealprint
 # offers no subcommand and no option) completes to it.
 ONE_FILE = "é dir/v.txt"
+
+
+# The shell variable (not exported: only the shell knows it) that names the corpus's folder, for
+# the words that begin with a variable; each family's way of setting it.
+VARIABLE = "oracle_files"
+SET_VARIABLE = {
+    "posix": lambda folder: f"{VARIABLE}='{folder}'",
+    "fish": lambda folder: f"set -g {VARIABLE} '{folder}'",
+    "powershell": lambda folder: f"${VARIABLE} = '{folder}'",
+}
+
+# What else a line holds around the word, for each family: the text before the command and
+# after the Tab (a command substitution around it), or a line continuation before the word.
+CONTEXTS = {
+    "posix": {"`…`": ("echo `", "`"), "$(…)": ("echo $(", ")"), "continued": "\\\n"},
+    "fish": {"(…)": ("echo (", ")"), "$(…)": ("echo $(", ")"), "continued": "\\\n"},
+    "powershell": {"$(…)": ("echo $(", ")"), "continued": "`\n"},
+}
+# The words that begin with a variable, for each family: (the style whose quoting follows the
+# reference, the text before the typed prefix).
+VARIABLE_WORDS = {
+    "posix": [("none", f"${VARIABLE}/"), ("none", f"${{{VARIABLE}}}/"), ('"', f'"${VARIABLE}/')],
+    "fish": [("none", f"${VARIABLE}/"), ('"', f'"${VARIABLE}/')],
+    "powershell": [("none", f"${VARIABLE}/"), ('"', f'"${VARIABLE}/')],
+}
 
 
 def cases_for(family, entries):
@@ -207,6 +236,33 @@ def cases_for(family, entries):
                 text = quote(lead(entry) + prefix)
                 if text is not None:
                     cases.append(Case(entry, prefix, style, text))
+            # A name beginning with "-" typed as it is, after "--", in every quoting.
+            if entry.startswith("-"):
+                for prefix in prefixes(entry)[:2]:
+                    text = quote(prefix)
+                    if text is not None:
+                        cases.append(Case(entry, prefix, style, "-- " + text, context="--"))
+    # The first one and two characters of each name in other places of a line: in plain words
+    # and quoted.
+    for context, shape in CONTEXTS[family].items():
+        for style in ("none", "'"):
+            for entry in entries:
+                for prefix in prefixes(entry)[:2]:
+                    text = STYLES[family][style](lead(entry) + prefix)
+                    if text is None:
+                        continue
+                    if isinstance(shape, str):
+                        cases.append(Case(entry, prefix, style, shape + text, context=context))
+                    else:
+                        cases.append(Case(entry, prefix, style, text, before=shape[0],
+                                          after=shape[1], context=context))
+    for style, reference in VARIABLE_WORDS[family]:
+        for entry in entries:
+            for prefix in prefixes(entry)[:2]:
+                text = STYLES[family][style](prefix)
+                if text is not None:
+                    text = reference + (text[1:] if style != "none" else text)
+                    cases.append(Case(entry, prefix, style, text, context="variable"))
     return cases
 
 
@@ -385,6 +441,10 @@ def tmux_shells(notes):
     return shells
 
 
+# The keys that put a line feed into the line being edited, where Enter would run it.
+NEWLINE_KEYS = {"posix": ("C-v", "C-j"), "fish": ("M-Enter",)}
+
+
 class Run(NamedTuple):
     digests: list  # of the files that the run read
     shown: str  # what it shows: the line and its output
@@ -490,20 +550,25 @@ class Session:
         self.tmux("send-keys", "-t", "t", "Enter")
         self.wait_done()
 
-    def run(self, command, word):
-        """Types the command and the word, one Tab and Enter; what its run printed."""
-        self.type(f"{command} {word}")
+    def run(self, command, case):
+        """Types the command and the case's word, one Tab, what follows it and Enter; what its
+        run printed."""
+        pieces = f"{case.before}{command} {case.text}".split("\n")
+        for number, piece in enumerate(pieces):
+            if number:
+                self.tmux("send-keys", "-t", "t", *NEWLINE_KEYS[self.shell.family])
+            self.type(piece)
+        self.tmux("send-keys", "-t", "t", "Tab")
         if self.shell.tab_files:
-            self.tmux("send-keys", "-t", "t", "Tab")
             self.tabs += 1
             self.wait_for_file(os.path.join(self.env["ORACLE_TABS"], str(self.tabs)))
-            self.tmux("send-keys", "-t", "t", "Enter")
-        else:
-            self.tmux("send-keys", "-t", "t", "Tab", "Enter")
+        if case.after:
+            self.type(case.after)
+        self.tmux("send-keys", "-t", "t", "Enter")
         output = self.wait_done()
         # The answer must be this line's, not one before it.
-        if output is not None and f"$ {command}" not in output:
-            raise RuntimeError(f"out of step at {command} {word!r}: {output[-500:]!r}")
+        if output is not None and f"$ {case.before}{command}" not in output:
+            raise RuntimeError(f"out of step at {command} {case.text!r}: {output[-500:]!r}")
         return Run([], "(left open)") if output is None else Run(digests(output), output.strip())
 
     def close(self):
@@ -529,6 +594,7 @@ def run_tmux_shell(shell, sealprint_dir, results, notes):
         env = environment(program_folder(work, sealprint_dir), home)
         env["ORACLE_TABS"] = os.path.join(work, "tabs")
         cases = cases_for(shell.family, entries)
+        shell = shell._replace(setup=f"{shell.setup}; {SET_VARIABLE[shell.family](root)}")
         answers = []
         # A session that stops answering or falls out of step (seen once in a while on a loaded
         # machine) is started once more, as in the shell test, and goes on from the case it was
@@ -545,7 +611,7 @@ def run_tmux_shell(shell, sealprint_dir, results, notes):
                     if case.folder != here:
                         session.change_folder(os.path.join(root, case.folder))
                         here = case.folder
-                    answers.append((case, *(session.run(command, case.text)
+                    answers.append((case, *(session.run(command, case)
                                             for command in COMMANDS)))
                 break
             except (RuntimeError, subprocess.TimeoutExpired) as error:
@@ -565,11 +631,13 @@ def run_tmux_shell(shell, sealprint_dir, results, notes):
 POWERSHELL_DRIVER = POWERSHELL_TAB + r"""
 $cases = @(Get-Content -Raw -LiteralPath $args[0] | ConvertFrom-Json)
 $env:PATH = $args[1]
+Invoke-Expression $args[2]
 sealprint completion powershell | Out-String | Invoke-Expression
 $results = foreach ($case in $cases) {
     Set-Location -LiteralPath $case.folder
     $line = (Complete-Typed $case.typed).line
     if ($null -eq $line) { $line = $case.typed }
+    $line += $case.after
     try { $output = Invoke-Expression $line 2>&1 | Out-String } catch { $output = "$_" }
     [pscustomobject]@{ line = $line; output = $output }
 }
@@ -582,7 +650,8 @@ def run_powershell(pwsh, sealprint_dir, results, notes):
         root, home, entries = make_fixture(work, notes)
         folder = program_folder(work, sealprint_dir)
         cases = cases_for("powershell", entries)
-        lines = [{"typed": f"{command} {case.text}", "folder": os.path.join(root, case.folder)}
+        lines = [{"typed": f"{case.before}{command} {case.text}", "after": case.after,
+                  "folder": os.path.join(root, case.folder)}
                  for case in cases for command in COMMANDS]
         with open(os.path.join(work, "cases.json"), "w") as file:
             json.dump(lines, file)
@@ -592,7 +661,7 @@ def run_powershell(pwsh, sealprint_dir, results, notes):
                    POWERSHELL_UPDATECHECK="Off", LANG=UTF8_LOCALE)
         completed = subprocess.run(
             [pwsh, "-NoProfile", "-NonInteractive", "-File", os.path.join(work, "driver.ps1"),
-             os.path.join(work, "cases.json"), folder],
+             os.path.join(work, "cases.json"), folder, SET_VARIABLE["powershell"](root)],
             cwd=root, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
             timeout=300)
         try:
@@ -619,7 +688,9 @@ def judge(shell, answers):
         if ours.digests == oracle.digests:
             continue
         what = difference(shell, case)
-        described = (f"{shell}: {case.text!r} (style {case.style}, {case.prefix!r} of"
+        context = f", {case.before}…{case.after}" if case.before else (
+            f", {case.context}" if case.context else "")
+        described = (f"{shell}: {case.text!r} (style {case.style}{context}, {case.prefix!r} of"
                      f" {case.entry!r}): sha256sum hashed {names(oracle.digests)},"
                      f" sealprint {names(ours.digests)}; sealprint's run: {ours.shown[:300]!r}")
         if what:
