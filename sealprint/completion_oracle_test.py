@@ -58,7 +58,8 @@ CORPUS = (
     "completion", "__complete", "été.txt", "bad\udcff.txt", "ctrl\x01.txt", "cr\r.txt",
     "brace{a,b}.txt", "long" + "x" * 247 + ".txt",
     "dir with space/in it.txt", "dir'quote/x.txt", ":colon dir/y.txt", "-dash dir/z.txt",
-    "$dollar dir/w.txt", "é dir/v.txt",
+    "$dollar dir/w.txt", "é dir/v.txt", "set dir/foo.c", "set dir/foo.o", "set dir/Abc",
+    "set dir/abd",
 )
 
 
@@ -192,6 +193,8 @@ class Case(NamedTuple):
     before: str = ""  # typed before the command (an open command substitution)
     after: str = ""  # typed after the Tab (what closes it)
     context: str = ""  # what the case types besides the word, for the counts
+    setup: str = ""  # a setting of the shell's made before the case, and undone after it
+    undo: str = ""
 
 
 # A folder of the corpus that holds one file: there the empty word after "--" (where sealprint
@@ -224,8 +227,23 @@ VARIABLE_WORDS = {
 }
 
 
-def cases_for(family, entries):
+# bash's settings that change which names readline's own completion offers: (the setting, its
+# undoing, the entry, the typed prefix). Each is tried in the entries' folder.
+BASH_SETTINGS = [
+    ("FIGNORE=.o", "FIGNORE=", "set dir/foo.c", "fo"),
+    ("bind 'set completion-ignore-case on'", "bind 'set completion-ignore-case off'",
+     "set dir/Abc", "abc"),
+    ("bind 'set completion-ignore-case on'", "bind 'set completion-ignore-case off'",
+     "set dir/abd", "ABD"),
+]
+
+
+def cases_for(family, entries, bash=False):
     cases = []
+    for setup, undo, entry, prefix in BASH_SETTINGS if bash else []:
+        if entry in entries:
+            cases.append(Case(entry, prefix, "none", prefix, os.path.dirname(entry),
+                              context="setting", setup=setup, undo=undo))
     for style, quote in STYLES[family].items():
         empty = "" if style == "none" else quote("")
         cases.append(Case("", "", style, empty))
@@ -293,6 +311,12 @@ DIFFERENCES = [
     (("powershell",), reserved,
      "the subcommand first, before the file of its name",
      "PowerShell's Tab takes the first candidate, and sealprint lists its subcommand first"),
+    (("bash5", "bash5-completion", "bash3"),
+     lambda case: case.before and "__complete".startswith(case.prefix),
+     "in a command substitution, readline's own name that is a reserved word",
+     "bash calls no completion function inside `…` or $(…): readline writes its own file names"
+     " there, and a file named __complete so written is sealprint's request word (sealprint"
+     " would offer it as ./__complete)"),
     (("fish", "fish4"), has("\t"),
      "sealprint offers no name with a tab",
      "fish would read the rest of the candidate as its description and complete another name"),
@@ -546,7 +570,10 @@ class Session:
             time.sleep(0.002)
 
     def change_folder(self, path):
-        self.type(f"cd '{path}'")
+        self.run_setting(f"cd '{path}'")
+
+    def run_setting(self, line):
+        self.type(line)
         self.tmux("send-keys", "-t", "t", "Enter")
         self.wait_done()
 
@@ -593,7 +620,7 @@ def run_tmux_shell(shell, sealprint_dir, results, notes):
         root, home, entries = make_fixture(work, notes)
         env = environment(program_folder(work, sealprint_dir), home)
         env["ORACLE_TABS"] = os.path.join(work, "tabs")
-        cases = cases_for(shell.family, entries)
+        cases = cases_for(shell.family, entries, shell.name.startswith("bash"))
         shell = shell._replace(setup=f"{shell.setup}; {SET_VARIABLE[shell.family](root)}")
         answers = []
         # A session that stops answering or falls out of step (seen once in a while on a loaded
@@ -611,8 +638,12 @@ def run_tmux_shell(shell, sealprint_dir, results, notes):
                     if case.folder != here:
                         session.change_folder(os.path.join(root, case.folder))
                         here = case.folder
+                    if case.setup:
+                        session.run_setting(case.setup)
                     answers.append((case, *(session.run(command, case)
                                             for command in COMMANDS)))
+                    if case.undo:
+                        session.run_setting(case.undo)
                 break
             except (RuntimeError, subprocess.TimeoutExpired) as error:
                 if attempt == 2:
