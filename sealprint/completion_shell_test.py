@@ -316,6 +316,27 @@ CASES = [
     Case("sealprint ~/my\\ ", None, Digest("~/my data.tar")),
     Case("sealprint \\$H", "sealprint \\$HOME.tar", Digest("$HOME.tar")),
     Case("sealprint '$H", {"powershell": "sealprint '$HOME.tar'"}, Digest("$HOME.tar")),
+    # A word that begins with a variable: its value is the folder, the reference stays as typed
+    # (PowerShell, as its own completion, writes the value).
+    Case("sealprint $HOME/my\\ ", "sealprint $HOME/my\\ data.tar", Digest("~/my data.tar")),
+    Case("sealprint $HOME/my.", {"powershell": None}, Digest("~/my.tar")),
+    # (zsh's Tab, expand-or-complete, writes the value of a variable in double quotes itself
+    # before any completion runs, whatever the command.)
+    Case('sealprint "$HOME/my ', {"bash": 'sealprint "$HOME/my data.tar"',
+                                  "fish": 'sealprint "$HOME/my data.tar"', "powershell": None},
+         Digest("~/my data.tar")),
+    Case("sealprint ${HOME}/my.", {"bash": "sealprint ${HOME}/my.tar",
+                                   "zsh": "sealprint ${HOME}/my.tar", "powershell": None},
+         Digest("~/my.tar")),
+    Case("sealprint -e $HOME/my.", "sealprint -e $HOME/my.tar"),
+    # No other expansion is ever made, nor anything assigned, by completion. (zsh's Tab,
+    # expand-or-complete, expands a command substitution in the word itself before any completion
+    # runs, whatever the command.)
+    *(Case(typed, {"bash": None, "fish": None, "powershell": None}, NoFile("PWN"))
+      for typed in ("sealprint ${HOME:=$(touch PWN)}/m", "sealprint $(touch PWN)/m",
+                    "sealprint `touch PWN`/m", "sealprint ${!HOME}/m", "sealprint $((1))/m",
+                    "sealprint ~$(touch PWN)/m", "sealprint $HOME$(touch PWN)/m",
+                    "sealprint \"$HOME/`touch PWN`")),
     # A list value's name in the form the option reads back as that one name.
     Case("sealprint -e q", {"*": None, "powershell": None},
          Words(("sealprint", "-e", Listed('q"x.tar')))),
