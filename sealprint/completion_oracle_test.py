@@ -5,8 +5,10 @@ A folder of hostile names (blanks, quotes, backslash, expansion and pattern char
 breaks, a leading "-" or ":", the program's reserved words, non-ASCII, invalid UTF-8, control
 characters, 255 bytes, folders among them) is typed after `sha256sum`, which each shell completes
 with its own file completion, and after `sealprint`: in every quoting style the shell has, at
-several prefix lengths including the empty word (also after "--" in a folder of one file). One
-Tab, then Enter runs the line. Wherever the shell's own completion reaches a file (sha256sum
+several prefix lengths including the empty word (also after "--" in a folder of one file); and
+the first one and two characters of each name after "--", after a line continuation, inside a
+command substitution and after a variable that the shell has not exported; in bash also with
+settings that change readline's file names. One Tab, then Enter runs the line. Wherever the shell's own completion reaches a file (sha256sum
 prints its digest), sealprint's must reach that file: the line must print the same digest. The
 deliberate differences are DIFFERENCES below.
 
