@@ -332,11 +332,18 @@ CASES = [
     # No other expansion is ever made, nor anything assigned, by completion. (zsh's Tab,
     # expand-or-complete, expands a command substitution in the word itself before any completion
     # runs, whatever the command.)
-    *(Case(typed, {"bash": None, "fish": None, "powershell": None}, NoFile("PWN"))
-      for typed in ("sealprint ${HOME:=$(touch PWN)}/m", "sealprint $(touch PWN)/m",
-                    "sealprint `touch PWN`/m", "sealprint ${!HOME}/m", "sealprint $((1))/m",
-                    "sealprint ~$(touch PWN)/m", "sealprint $HOME$(touch PWN)/m",
-                    "sealprint \"$HOME/`touch PWN`")),
+    # Each its own file, so that one run shows in its own case.
+    *(Case(typed, {"bash": None, "fish": None, "powershell": None}, NoFile(name))
+      for typed, name in (("sealprint ${no_such_variable:=$(touch PWN1)}/m", "PWN1"),
+                          ("sealprint $(touch PWN2)/m", "PWN2"),
+                          ("sealprint `touch PWN3`/m", "PWN3"),
+                          ("sealprint $((a[$(touch PWN4)]))/m", "PWN4"),
+                          ("sealprint ~$(touch PWN5)/m", "PWN5"),
+                          ("sealprint $HOME$(touch PWN6)/m", "PWN6"),
+                          ('sealprint "$HOME/`touch PWN7`', "PWN7"))),
+    # An indirect reference whose target's subscript would run a command.
+    Case("sealprint ${!x}/m", {"bash": None}, NoFile("PWN8"), setup="x='a[$(touch PWN8)]'",
+         undo="unset x"),
     # A list value's name in the form the option reads back as that one name.
     Case("sealprint -e q", {"*": None, "powershell": None},
          Words(("sealprint", "-e", Listed('q"x.tar')))),
