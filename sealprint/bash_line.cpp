@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -237,6 +238,9 @@ struct Word {
   bool slashSeen = false;
   bool braceOpen = false;
   std::size_t rawStart = 0;
+  // The size of the plain variable reference that begins the word ("$NAME/", "${NAME}/", in
+  // double quotes too), kept as typed for its value to be put in; 0 when none.
+  std::size_t variableSize = 0;
   // The first "!" inside double quotes, which history expansion takes when the line runs.
   std::size_t firstBang = std::string_view::npos;
 };
@@ -315,6 +319,7 @@ private:
   bool skipText(std::size_t end);
   bool readRedirection();
   void openQuote(std::size_t openingSize, QuoteState state);
+  bool readLeadingVariable();
 
   std::string_view line_;
   std::vector<bool> quoted_;
@@ -366,6 +371,52 @@ bool LineReader::readRedirection() {
       return i_ == line_.size() || line_[i_] != '(';
     }
   }
+  return true;
+}
+
+// The size of "$NAME" or "${NAME}" at `at` when a "/" follows it: a reference to a variable's
+// value alone, which completion may put in. 0 for anything else ("$1", "${x:-y}", "${!x}").
+std::size_t plainVariableSize(std::string_view line, std::size_t at) {
+  const auto nameStart = [](char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_';
+  };
+  const auto nameByte = [&](char c) {
+    return nameStart(c) || std::isdigit(static_cast<unsigned char>(c)) != 0;
+  };
+  const bool braced = at + 1 < line.size() && line[at + 1] == '{';
+  std::size_t end = at + (braced ? 2 : 1);
+  if (end >= line.size() || !nameStart(line[end])) {
+    return 0;
+  }
+  while (end < line.size() && nameByte(line[end])) {
+    ++end;
+  }
+  if (braced) {
+    if (end >= line.size() || line[end] != '}') {
+      return 0;
+    }
+    ++end;
+  }
+  return end < line.size() && line[end] == '/' ? end - at : 0;
+}
+
+// A plain variable reference at i_ that begins the word, taken as typed.
+bool LineReader::readLeadingVariable() {
+  const bool wordStart =
+      state_ == QuoteState::None
+          ? !word_.started
+          : word_.value.empty() && i_ == word_.rawStart + 1 && line_[word_.rawStart] == '"';
+  const std::size_t size = wordStart ? plainVariableSize(line_, i_) : 0;
+  if (size == 0) {
+    return false;
+  }
+  start();
+  word_.variableSize = size;
+  word_.value += line_.substr(i_, size);
+  if (state_ != QuoteState::None) {
+    markQuoted(i_, i_ + size);
+  }
+  i_ += size;
   return true;
 }
 
@@ -487,6 +538,9 @@ bool LineReader::readUnquoted() {
     openQuote(1, c == '"' ? QuoteState::Double : QuoteState::Single);
     return true;
   case UnquotedByte::Dollar:
+    if (readLeadingVariable()) {
+      return true;
+    }
     if (next() == '(' || next() == '{') {
       return readExpansion();
     }
@@ -572,6 +626,8 @@ bool LineReader::readDouble() {
     }
     markQuoted(i_, i_ + 2);
     i_ += 2;
+    return true;
+  } else if (c == '$' && readLeadingVariable()) {
     return true;
   } else if ((c == '$' || c == '`') && opensExpansion(line_, i_)) {
     // Only "$(", "${" and "`": "<(" is plain text in double quotes. readline's quoting ends the
@@ -706,6 +762,7 @@ std::optional<BashLine> readBashLine(std::string_view line, std::string_view wor
   result.typedTextStays = bang == kNone;
   result.redirectionTarget = read->redirectionTarget;
   result.tildePrefix = read->word.tilde && !read->word.quotedInTilde;
+  result.variableSize = read->word.variableSize;
   result.replacedStart = replaced.start;
   result.keptValue = result.current.substr(0, kept->valueSize);
   result.stateAtReplaced = kept->state;

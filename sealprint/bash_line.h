@@ -8,7 +8,8 @@
 
 // bash's reading of a command line up to the cursor, for completion: which words the command
 // gets, what the word under the cursor means, and which part of it readline replaces. Nothing is
-// ever expanded: a word whose meaning needs an expansion is marked unreadable.
+// ever expanded: a word whose meaning needs an expansion is marked unreadable, but for a leading
+// plain variable reference, which is marked for the caller to put its value in.
 //
 // Example: Tab after `sealprint --exclude=my\ da`, with bash's word breaks.
 //
@@ -36,6 +37,10 @@ struct BashLine {
   bool redirectionTarget = false;
   // The word begins with an unquoted `~` or `~user` that bash would expand.
   bool tildePrefix = false;
+  // The word begins with a plain variable reference and a "/" ("$HOME/", "${HOME}/", in double
+  // quotes too), the first `variableSize` bytes of `current` as typed; 0 when it does not. Only
+  // its value, which the shell knows, gives the word's meaning.
+  std::size_t variableSize = 0;
   // readline replaces the text from `replacedStart` to the end of the line.
   std::size_t replacedStart = 0;
   // The replaced text may stay as typed before the rest of a candidate; not where it holds a "!"

@@ -24,6 +24,8 @@ LineRequest lineRequestFrom(std::span<const std::string> fields) {
   request.readlineFiles = readlineFiles == "1"   ? ReadlineFiles::OnAsking
                           : readlineFiles == "2" ? ReadlineFiles::ForEmptyAnswers
                                                  : ReadlineFiles::Never;
+  request.variableName = field(6);
+  request.variableValue = field(7);
   const std::string point = field(1);
   if (!point.empty() && point.find_first_not_of("0123456789") == std::string::npos &&
       point.size() < 10) {
@@ -109,6 +111,24 @@ bool readlineFindsNoneEither(const BashLine &line, std::string_view typed) {
          offersOnlyPaths(line.arguments, line.current);
 }
 
+// The line with the word's leading variable reference replaced by the value that the script
+// gave for it, or nothing where it gave none for that name. A value that begins with "-" would
+// make an option of the word, which the shell does not.
+std::optional<BashLine> withVariableValue(const LineRequest &request, BashLine line) {
+  if (line.variableSize == 0) {
+    return line;
+  }
+  const std::string_view reference = std::string_view(line.current).substr(0, line.variableSize);
+  const std::string_view name = reference.substr(
+      reference.starts_with("${") ? 2 : 1, reference.size() - (reference.ends_with('}') ? 3 : 1));
+  if (!line.keptValue.empty() || request.variableName.empty() || name != request.variableName ||
+      request.variableValue.starts_with('-')) {
+    return std::nullopt;
+  }
+  line.current = request.variableValue + line.current.substr(line.variableSize);
+  return line;
+}
+
 std::size_t commonPrefixSize(const std::vector<std::string> &texts) {
   std::size_t size = texts.empty() ? 0 : texts.front().size();
   for (const std::string &text : texts) {
@@ -130,7 +150,10 @@ bool bashIsListing(std::string_view completionType) {
 
 Outcome lineRequest(const LineRequest &request, bool withDescriptions, const FileQueries &files) {
   Outcome outcome;
-  const std::optional<BashLine> line = readBashLine(request.line, request.wordBreaks);
+  std::optional<BashLine> line = readBashLine(request.line, request.wordBreaks);
+  if (line) {
+    line = withVariableValue(request, std::move(*line));
+  }
   if (!line || !line->currentReadable) {
     outcome.standardOutput = request.readlineFiles == ReadlineFiles::ForEmptyAnswers
                                  ? ':' + std::to_string(kEmptyEntry) + '\n'

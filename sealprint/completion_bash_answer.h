@@ -34,9 +34,13 @@ struct LineRequest {
   std::string wordBreaks;
   std::string completionType;
   ReadlineFiles readlineFiles = ReadlineFiles::Never;
+  std::string variableName; // empty when the script gave none
+  std::string variableValue;
 };
 
-// The fields in their order: line, cursor, word breaks, type, the unused field, readline's files;
+// The fields in their order: line, cursor, word breaks, type, the unused field, readline's files,
+// and the name and value of the variable whose plain reference may begin the word under the
+// cursor (the script reads only that, which the program cannot: the shell need not export it);
 // missing ones empty.
 LineRequest lineRequestFrom(std::span<const std::string> fields);
 

@@ -5,8 +5,10 @@ A folder of hostile names (blanks, quotes, backslash, expansion and pattern char
 breaks, a leading "-" or ":", the program's reserved words, non-ASCII, invalid UTF-8, control
 characters, 255 bytes, folders among them) is typed after `sha256sum`, which each shell completes
 with its own file completion, and after `sealprint`: in every quoting style the shell has, at
-several prefix lengths including the empty word (also after "--" in a folder of one file). One
-Tab, then Enter runs the line. Wherever the shell's own completion reaches a file (sha256sum
+several prefix lengths including the empty word (also after "--" in a folder of one file); and
+the first one and two characters of each name after "--", after a line continuation, inside a
+command substitution and after a variable that the shell has not exported; in bash also with
+settings that change readline's file names. One Tab, then Enter runs the line. Wherever the shell's own completion reaches a file (sha256sum
 prints its digest), sealprint's must reach that file: the line must print the same digest. The
 deliberate differences are DIFFERENCES below.
 
@@ -58,14 +60,16 @@ CORPUS = (
     "completion", "__complete", "été.txt", "bad\udcff.txt", "ctrl\x01.txt", "cr\r.txt",
     "brace{a,b}.txt", "long" + "x" * 247 + ".txt",
     "dir with space/in it.txt", "dir'quote/x.txt", ":colon dir/y.txt", "-dash dir/z.txt",
-    "$dollar dir/w.txt", "é dir/v.txt",
+    "$dollar dir/w.txt", "é dir/v.txt", "set dir/foo.c", "set dir/foo.o", "set dir/Abc",
+    "set dir/abd",
 )
 
 
-# The prefixes typed of each entry: the first character, about half, the whole name, and the
-# part before its first character that only $'…' can type (so that completion has to insert it).
+# The prefixes typed of each entry: the first character and the first two, about half, the whole
+# name, and the part before its first character that only $'…' can type (so that completion has
+# to insert it).
 def prefixes(entry):
-    lengths = {1, len(entry) // 2, len(entry)}
+    lengths = {1, min(2, len(entry)), len(entry) // 2, len(entry)}
     hostile = [i for i, c in enumerate(entry) if not typeable(c)]
     if hostile and hostile[0] > 0:
         lengths.add(hostile[0])
@@ -186,8 +190,13 @@ class Case(NamedTuple):
     entry: str  # the corpus entry whose beginning is typed ("" for the empty word)
     prefix: str  # that beginning
     style: str
-    text: str  # the word as typed
+    text: str  # the word as typed; a line feed in it is typed into the line, not Enter
     folder: str = ""  # where, below the corpus's folder
+    before: str = ""  # typed before the command (an open command substitution)
+    after: str = ""  # typed after the Tab (what closes it)
+    context: str = ""  # what the case types besides the word, for the counts
+    setup: str = ""  # a setting of the shell's made before the case, and undone after it
+    undo: str = ""
 
 
 # A folder of the corpus that holds one file: there the empty word after "--" (where sealprint
@@ -195,8 +204,48 @@ class Case(NamedTuple):
 ONE_FILE = "é dir/v.txt"
 
 
-def cases_for(family, entries):
+# The shell variable (not exported: only the shell knows it) that names the corpus's folder, for
+# the words that begin with a variable; each family's way of setting it.
+VARIABLE = "oracle_files"
+SET_VARIABLE = {
+    "posix": lambda folder: f"{VARIABLE}='{folder}'",
+    "fish": lambda folder: f"set -g {VARIABLE} '{folder}'",
+    "powershell": lambda folder: f"${VARIABLE} = '{folder}'",
+}
+
+# What else a line holds around the word, for each family: the text before the command and
+# after the Tab (a command substitution around it), or a line continuation before the word.
+CONTEXTS = {
+    "posix": {"`…`": ("echo `", "`"), "$(…)": ("echo $(", ")"), "continued": "\\\n"},
+    "fish": {"(…)": ("echo (", ")"), "$(…)": ("echo $(", ")"), "continued": "\\\n"},
+    "powershell": {"$(…)": ("echo $(", ")"), "continued": "`\n"},
+}
+# The words that begin with a variable, for each family: (the style whose quoting follows the
+# reference, the text before the typed prefix).
+VARIABLE_WORDS = {
+    "posix": [("none", f"${VARIABLE}/"), ("none", f"${{{VARIABLE}}}/"), ('"', f'"${VARIABLE}/')],
+    "fish": [("none", f"${VARIABLE}/"), ('"', f'"${VARIABLE}/')],
+    "powershell": [("none", f"${VARIABLE}/"), ('"', f'"${VARIABLE}/')],
+}
+
+
+# bash's settings that change which names readline's own completion offers: (the setting, its
+# undoing, the entry, the typed prefix). Each is tried in the entries' folder.
+BASH_SETTINGS = [
+    ("FIGNORE=.o", "FIGNORE=", "set dir/foo.c", "fo"),
+    ("bind 'set completion-ignore-case on'", "bind 'set completion-ignore-case off'",
+     "set dir/Abc", "abc"),
+    ("bind 'set completion-ignore-case on'", "bind 'set completion-ignore-case off'",
+     "set dir/abd", "ABD"),
+]
+
+
+def cases_for(family, entries, bash=False):
     cases = []
+    for setup, undo, entry, prefix in BASH_SETTINGS if bash else []:
+        if entry in entries:
+            cases.append(Case(entry, prefix, "none", prefix, os.path.dirname(entry),
+                              context="setting", setup=setup, undo=undo))
     for style, quote in STYLES[family].items():
         empty = "" if style == "none" else quote("")
         cases.append(Case("", "", style, empty))
@@ -207,6 +256,33 @@ def cases_for(family, entries):
                 text = quote(lead(entry) + prefix)
                 if text is not None:
                     cases.append(Case(entry, prefix, style, text))
+            # A name beginning with "-" typed as it is, after "--", in every quoting.
+            if entry.startswith("-"):
+                for prefix in prefixes(entry)[:2]:
+                    text = quote(prefix)
+                    if text is not None:
+                        cases.append(Case(entry, prefix, style, "-- " + text, context="--"))
+    # The first one and two characters of each name in other places of a line: in plain words
+    # and quoted.
+    for context, shape in CONTEXTS[family].items():
+        for style in ("none", "'"):
+            for entry in entries:
+                for prefix in prefixes(entry)[:2]:
+                    text = STYLES[family][style](lead(entry) + prefix)
+                    if text is None:
+                        continue
+                    if isinstance(shape, str):
+                        cases.append(Case(entry, prefix, style, shape + text, context=context))
+                    else:
+                        cases.append(Case(entry, prefix, style, text, before=shape[0],
+                                          after=shape[1], context=context))
+    for style, reference in VARIABLE_WORDS[family]:
+        for entry in entries:
+            for prefix in prefixes(entry)[:2]:
+                text = STYLES[family][style](prefix)
+                if text is not None:
+                    text = reference + (text[1:] if style != "none" else text)
+                    cases.append(Case(entry, prefix, style, text, context="variable"))
     return cases
 
 
@@ -237,6 +313,12 @@ DIFFERENCES = [
     (("powershell",), reserved,
      "the subcommand first, before the file of its name",
      "PowerShell's Tab takes the first candidate, and sealprint lists its subcommand first"),
+    (("bash5", "bash5-completion", "bash3"),
+     lambda case: case.before and "__complete".startswith(case.prefix),
+     "in a command substitution, readline's own name that is a reserved word",
+     "bash calls no completion function inside `…` or $(…): readline writes its own file names"
+     " there, and a file named __complete so written is sealprint's request word (sealprint"
+     " would offer it as ./__complete)"),
     (("fish", "fish4"), has("\t"),
      "sealprint offers no name with a tab",
      "fish would read the rest of the candidate as its description and complete another name"),
@@ -385,6 +467,10 @@ def tmux_shells(notes):
     return shells
 
 
+# The keys that put a line feed into the line being edited, where Enter would run it.
+NEWLINE_KEYS = {"posix": ("C-v", "C-j"), "fish": ("M-Enter",)}
+
+
 class Run(NamedTuple):
     digests: list  # of the files that the run read
     shown: str  # what it shows: the line and its output
@@ -486,24 +572,32 @@ class Session:
             time.sleep(0.002)
 
     def change_folder(self, path):
-        self.type(f"cd '{path}'")
+        self.run_setting(f"cd '{path}'")
+
+    def run_setting(self, line):
+        self.type(line)
         self.tmux("send-keys", "-t", "t", "Enter")
         self.wait_done()
 
-    def run(self, command, word):
-        """Types the command and the word, one Tab and Enter; what its run printed."""
-        self.type(f"{command} {word}")
+    def run(self, command, case):
+        """Types the command and the case's word, one Tab, what follows it and Enter; what its
+        run printed."""
+        pieces = f"{case.before}{command} {case.text}".split("\n")
+        for number, piece in enumerate(pieces):
+            if number:
+                self.tmux("send-keys", "-t", "t", *NEWLINE_KEYS[self.shell.family])
+            self.type(piece)
+        self.tmux("send-keys", "-t", "t", "Tab")
         if self.shell.tab_files:
-            self.tmux("send-keys", "-t", "t", "Tab")
             self.tabs += 1
             self.wait_for_file(os.path.join(self.env["ORACLE_TABS"], str(self.tabs)))
-            self.tmux("send-keys", "-t", "t", "Enter")
-        else:
-            self.tmux("send-keys", "-t", "t", "Tab", "Enter")
+        if case.after:
+            self.type(case.after)
+        self.tmux("send-keys", "-t", "t", "Enter")
         output = self.wait_done()
         # The answer must be this line's, not one before it.
-        if output is not None and f"$ {command}" not in output:
-            raise RuntimeError(f"out of step at {command} {word!r}: {output[-500:]!r}")
+        if output is not None and f"$ {case.before}{command}" not in output:
+            raise RuntimeError(f"out of step at {command} {case.text!r}: {output[-500:]!r}")
         return Run([], "(left open)") if output is None else Run(digests(output), output.strip())
 
     def close(self):
@@ -528,19 +622,39 @@ def run_tmux_shell(shell, sealprint_dir, results, notes):
         root, home, entries = make_fixture(work, notes)
         env = environment(program_folder(work, sealprint_dir), home)
         env["ORACLE_TABS"] = os.path.join(work, "tabs")
-        os.makedirs(env["ORACLE_TABS"])
-        session = Session(shell, work, root, env)
+        cases = cases_for(shell.family, entries, shell.name.startswith("bash"))
+        shell = shell._replace(setup=f"{shell.setup}; {SET_VARIABLE[shell.family](root)}")
         answers = []
-        here = ""
-        try:
-            for case in cases_for(shell.family, entries):
-                if case.folder != here:
-                    session.change_folder(os.path.join(root, case.folder))
-                    here = case.folder
-                answers.append((case, *(session.run(command, case.text)
-                                        for command in COMMANDS)))
-        finally:
-            session.close()
+        # A session that stops answering or falls out of step (seen once in a while on a loaded
+        # machine) is started once more, as in the shell test, and goes on from the case it was
+        # at: the cases before it have their answers.
+        for attempt in (1, 2):
+            # The files of the Tabs that the session before counted.
+            shutil.rmtree(env["ORACLE_TABS"], ignore_errors=True)
+            os.makedirs(env["ORACLE_TABS"])
+            session = None
+            here = ""
+            try:
+                session = Session(shell, work, root, env)
+                for case in cases[len(answers):]:
+                    if case.folder != here:
+                        session.change_folder(os.path.join(root, case.folder))
+                        here = case.folder
+                    if case.setup:
+                        session.run_setting(case.setup)
+                    answers.append((case, *(session.run(command, case)
+                                            for command in COMMANDS)))
+                    if case.undo:
+                        session.run_setting(case.undo)
+                break
+            except (RuntimeError, subprocess.TimeoutExpired) as error:
+                if attempt == 2:
+                    raise
+                notes.append(f"{shell.name}: the session stopped answering and was started"
+                             f" again: {str(error)[:300]}")
+            finally:
+                if session is not None:
+                    session.close()
         results[shell.name] = answers
 
 
@@ -550,11 +664,13 @@ def run_tmux_shell(shell, sealprint_dir, results, notes):
 POWERSHELL_DRIVER = POWERSHELL_TAB + r"""
 $cases = @(Get-Content -Raw -LiteralPath $args[0] | ConvertFrom-Json)
 $env:PATH = $args[1]
+Invoke-Expression $args[2]
 sealprint completion powershell | Out-String | Invoke-Expression
 $results = foreach ($case in $cases) {
     Set-Location -LiteralPath $case.folder
     $line = (Complete-Typed $case.typed).line
     if ($null -eq $line) { $line = $case.typed }
+    $line += $case.after
     try { $output = Invoke-Expression $line 2>&1 | Out-String } catch { $output = "$_" }
     [pscustomobject]@{ line = $line; output = $output }
 }
@@ -567,7 +683,8 @@ def run_powershell(pwsh, sealprint_dir, results, notes):
         root, home, entries = make_fixture(work, notes)
         folder = program_folder(work, sealprint_dir)
         cases = cases_for("powershell", entries)
-        lines = [{"typed": f"{command} {case.text}", "folder": os.path.join(root, case.folder)}
+        lines = [{"typed": f"{case.before}{command} {case.text}", "after": case.after,
+                  "folder": os.path.join(root, case.folder)}
                  for case in cases for command in COMMANDS]
         with open(os.path.join(work, "cases.json"), "w") as file:
             json.dump(lines, file)
@@ -577,7 +694,7 @@ def run_powershell(pwsh, sealprint_dir, results, notes):
                    POWERSHELL_UPDATECHECK="Off", LANG=UTF8_LOCALE)
         completed = subprocess.run(
             [pwsh, "-NoProfile", "-NonInteractive", "-File", os.path.join(work, "driver.ps1"),
-             os.path.join(work, "cases.json"), folder],
+             os.path.join(work, "cases.json"), folder, SET_VARIABLE["powershell"](root)],
             cwd=root, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
             timeout=300)
         try:
@@ -604,7 +721,9 @@ def judge(shell, answers):
         if ours.digests == oracle.digests:
             continue
         what = difference(shell, case)
-        described = (f"{shell}: {case.text!r} (style {case.style}, {case.prefix!r} of"
+        context = f", {case.before}…{case.after}" if case.before else (
+            f", {case.context}" if case.context else "")
+        described = (f"{shell}: {case.text!r} (style {case.style}{context}, {case.prefix!r} of"
                      f" {case.entry!r}): sha256sum hashed {names(oracle.digests)},"
                      f" sealprint {names(ours.digests)}; sealprint's run: {ours.shown[:300]!r}")
         if what:

@@ -343,6 +343,34 @@ CASES = [
     Case("sealprint ~/my\\ ", None, Digest("~/my data.tar")),
     Case("sealprint \\$H", "sealprint \\$HOME.tar", Digest("$HOME.tar")),
     Case("sealprint '$H", {"powershell": "sealprint '$HOME.tar'"}, Digest("$HOME.tar")),
+    # A word that begins with a variable: its value is the folder, the reference stays as typed
+    # (PowerShell, as its own completion, writes the value).
+    Case("sealprint $HOME/my\\ ", "sealprint $HOME/my\\ data.tar", Digest("~/my data.tar")),
+    Case("sealprint $HOME/my.", {"powershell": None}, Digest("~/my.tar")),
+    # (zsh's Tab, expand-or-complete, writes the value of a variable in double quotes itself
+    # before any completion runs, whatever the command.)
+    Case('sealprint "$HOME/my ', {"bash": 'sealprint "$HOME/my data.tar"',
+                                  "fish": 'sealprint "$HOME/my data.tar"', "powershell": None},
+         Digest("~/my data.tar")),
+    Case("sealprint ${HOME}/my.", {"bash": "sealprint ${HOME}/my.tar",
+                                   "zsh": "sealprint ${HOME}/my.tar", "powershell": None},
+         Digest("~/my.tar")),
+    Case("sealprint -e $HOME/my.", "sealprint -e $HOME/my.tar"),
+    # No other expansion is ever made, nor anything assigned, by completion. (zsh's Tab,
+    # expand-or-complete, expands a command substitution in the word itself before any completion
+    # runs, whatever the command.)
+    # Each its own file, so that one run shows in its own case.
+    *(Case(typed, {"bash": None, "fish": None, "powershell": None}, NoFile(name))
+      for typed, name in (("sealprint ${no_such_variable:=$(touch PWN1)}/m", "PWN1"),
+                          ("sealprint $(touch PWN2)/m", "PWN2"),
+                          ("sealprint `touch PWN3`/m", "PWN3"),
+                          ("sealprint $((a[$(touch PWN4)]))/m", "PWN4"),
+                          ("sealprint ~$(touch PWN5)/m", "PWN5"),
+                          ("sealprint $HOME$(touch PWN6)/m", "PWN6"),
+                          ('sealprint "$HOME/`touch PWN7`', "PWN7"))),
+    # An indirect reference whose target's subscript would run a command.
+    Case("sealprint ${!x}/m", {"bash": None}, NoFile("PWN8"), setup="x='a[$(touch PWN8)]'",
+         undo="unset x"),
     # A list value's name in the form the option reads back as that one name.
     Case("sealprint -e q", {"*": None, "powershell": None},
          Words(("sealprint", "-e", Listed('q"x.tar')))),

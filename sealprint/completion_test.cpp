@@ -503,6 +503,49 @@ TEST(LineForm, GivesAScriptRegisteredWithDefaultNoEmptyAnswerOfItsOwn) {
   }
 }
 
+TEST(LineForm, PutsInTheValueOfALeadingVariableOnly) {
+  // The script gives the name and value of the variable whose plain reference begins the word;
+  // the typed reference stays, and nothing else is ever expanded.
+  struct VariableCase {
+    std::string line;
+    std::string name;
+    std::string value;
+    std::string expected;
+  };
+  const VariableCase cases[] = {
+      {"sealprint $D/in", "D", "sub", "$D/inner.tar\n:0\n"},
+      {"sealprint ${D}/", "D", "sub", "${D}/deep/\n${D}/inner.tar\n:0\n"},
+      {"sealprint \"$D/in", "D", "sub", "$D/inner.tar\n:0\n"},
+      {"sealprint -e $D/in", "D", "sub", "$D/inner.tar\n:0\n"},
+      {"sealprint $D/sub/r", "D", "", "$D/sub/root\n:0\n"},
+      {"sealprint $D/my\\ d", "D", "/work/here", "$D/my\\ data.tar\n:0\n"},
+      // Another name than the script's, or none given: nothing, as before.
+      {"sealprint $E/in", "D", "sub", ":0\n"},
+      {"sealprint $D/in", "", "", ":0\n"},
+      // Expansions that could run or assign something are no plain reference.
+      {"sealprint ${D:=sub}/in", "D", "sub", ":0\n"},
+      {"sealprint ${!D}/in", "D", "sub", ":0\n"},
+      {"sealprint $D$(touch PWN)/in", "D", "sub", ":0\n"},
+      {"sealprint $D/`touch PWN`", "D", "sub", ":0\n"},
+      {"sealprint $D/$((1))", "D", "sub", ":0\n"},
+      {"sealprint $1/in", "1", "sub", ":0\n"},
+      // Not at the word's start, or not before a "/": as before.
+      {"sealprint x$D/in", "D", "sub", ":0\n"},
+      {"sealprint $D", "D", "sub", ":0\n"},
+      // A value that would make an option of the word.
+      {"sealprint $D/in", "D", "-x", ":0\n"},
+  };
+  FakeFiles files;
+  files.folders["/sub/"] = {{"root", false}};
+  for (const VariableCase &testCase : cases) {
+    EXPECT_EQ(answer({testCase.line, "", kWordBreaks, "9", "", "", testCase.name, testCase.value},
+                     "bash", "__complete", files)
+                  .standardOutput,
+              testCase.expected)
+        << "line: [" << testCase.line << "]";
+  }
+}
+
 TEST(LineForm, CutsAtTheBytePoint) {
   // bash 3.2 counts COMP_POINT in bytes: the cursor after "--so", before " data.tar".
   const std::string line = "sealprint \xC3\xA9t\xC3\xA9 --so";

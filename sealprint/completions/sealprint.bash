@@ -12,16 +12,17 @@
 # it is a folder.
 _sealprint()
 {
-    local line=$COMP_LINE point= output directive count
+    local line=$COMP_LINE point= output directive count variable= value=
     if ((BASH_VERSINFO[0] < 4)); then
         # COMP_POINT counts bytes here, ${COMP_LINE:0:n} characters: the program cuts.
         point=$COMP_POINT
     else
         line=${COMP_LINE:0:COMP_POINT}
     fi
+    _sealprint_variable
     # On standard input, each field NUL-terminated: a line of any length reaches the program.
     output=$(printf '%s\0' "$line" "$point" "$COMP_WORDBREAKS" "${COMP_TYPE-}" "" \
-        "$_sealprint_readline_files" |
+        "$_sealprint_readline_files" "$variable" "$value" |
         sealprint @REQUEST@ bash 2>/dev/null) || return 0
     # Only a script that offered readline's file names gets ":2"; bash 3.2 never compares its
     # 100,000 lines.
@@ -51,6 +52,18 @@ _sealprint()
         COMPREPLY=("" " ")
     fi
     return 0
+}
+
+# The caller's `variable` and `value`: the name in the plain variable reference ("$NAME/", "${NAME}/", perhaps
+# after an opening '"') that begins the word under the cursor, whose value the program cannot
+# know (the shell need not export it). Only a name is taken, never an expansion that could run or
+# assign anything; the program reads the line itself and uses the value only for that reference.
+_sealprint_variable()
+{
+    local word=${COMP_WORDS[COMP_CWORD]-} pattern='^"?\$(\{([A-Za-z_][A-Za-z0-9_]*)\}|([A-Za-z_][A-Za-z0-9_]*))/'
+    [[ $word == *'$'* && $word =~ $pattern ]] || return 0
+    variable=${BASH_REMATCH[2]}${BASH_REMATCH[3]}
+    value=${!variable-}
 }
 
 # COMPREPLY from the program's answer in the caller's `output`. No entry holds a line feed. Split

@@ -63,6 +63,19 @@ end
 function __sealprint_candidates
     set -l words (__sealprint_words | string split0)
     or return
+    set -l variable (__sealprint_variable $words[-1] | string split0)
+    if set -q variable[2]
+        # The value in the reference's place, which the candidates get back in its value's.
+        set words[-1] $variable[2](string sub -s (math (string length -- $variable[1]) + 1) -- $words[-1])
+        set -l found (printf '%s\0' $PWD $words | sealprint @REQUEST@ fish 2>/dev/null | string split0)
+        # Each begins with the value. Escaped, each is one line however many line feeds it
+        # holds; eval reads the reference and the rest back as the one word.
+        set -l skip (math (string length -- (string escape --no-quoted -- $variable[2])) + 1)
+        set -l escaped (string escape --no-quoted -- $found | string sub -s $skip)
+        set -q escaped[1]
+        and eval printf "'%s\0'" (string escape --no-quoted -- $variable[1])$escaped
+        return
+    end
     # A leading "~" that fish leaves alone, quoted or escaped, is a name's first character, which
     # the program reads so only after "./".
     if not string match -q -- '~*' "$words[-1]"; or string match -q -- '~*' (commandline -ct)
@@ -77,6 +90,20 @@ function __sealprint_candidates
     set -l escaped (string escape --no-quoted -- $found | string replace -r -- '^\./' '')
     set -q escaped[1]
     and eval printf "'%s\0'" $escaped
+end
+
+# The plain variable reference ("$NAME/", perhaps after an opening '"') that begins the word
+# under the cursor, and its value, NUL-terminated; nothing for any other word. The program cannot
+# know the value (the shell need not export it); only a variable of one element is read, never
+# anything that could run. `unescaped` is the word as __sealprint_words gives it.
+function __sealprint_variable -a unescaped
+    set -l found (string match -r -- '^"?(\$([A-Za-z_][A-Za-z0-9_]*))/' (commandline -ct | string collect))
+    or return
+    set -q $found[3]
+    and test (count $$found[3]) -eq 1
+    and string match -q -- "$found[2]/*" "$unescaped"
+    and not string match -q -- '-*' "$$found[3]"
+    and printf '%s\0' $found[2] "$$found[3]"
 end
 
 # Only this script completes sealprint: fish loads a completion file for it on the first Tab (the

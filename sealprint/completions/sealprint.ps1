@@ -18,6 +18,30 @@ Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
             $under = $element
         }
     })
+    # A word that begins with a plain variable and a "/" ("$name/", "${name}/", "$env:name/"),
+    # bare or in double quotes, with no other expansion in it: the word as PowerShell passes it,
+    # the variable's value in the reference's place (the opening quote, which $wordToComplete
+    # keeps, left out). Only a variable's text is read, never a subexpression or anything else
+    # that could run; $null for any other word.
+    $leadingVariable = {
+        param($word)
+        if ($word -isnot [System.Management.Automation.Language.ExpandableStringExpressionAst] -or
+            $word.NestedExpressions.Count -ne 1) { return $null }
+        $reference = $word.NestedExpressions[0]
+        $quoted = [int]($word.StringConstantType -ne 'BareWord')
+        if ($reference -isnot [System.Management.Automation.Language.VariableExpressionAst] -or
+            $reference.Splatted -or
+            $reference.Extent.StartOffset -ne $word.Extent.StartOffset + $quoted -or
+            -not $word.Value.StartsWith($reference.Extent.Text + '/')) { return $null }
+        $path = $reference.VariablePath
+        $value = if ($path.IsDriveQualified -and $path.DriveName -eq 'env') {
+            [System.Environment]::GetEnvironmentVariable($path.UnqualifiedPath)
+        } elseif ($path.IsUnqualified) {
+            $ExecutionContext.SessionState.PSVariable.GetValue($path.UserPath)
+        }
+        if ($value -isnot [string] -or $value.StartsWith('-')) { return $null }
+        $value + $word.Value.Substring($reference.Extent.Text.Length)
+    }
     # The whole word under the cursor, which the candidate replaces.
     $current = ''
     $bare = $true
@@ -28,6 +52,8 @@ Register-ArgumentCompleter -Native -CommandName sealprint -ScriptBlock {
         # PowerShell's own reading of it, as far as it can go without running anything.
         $current = $wordToComplete
         $bare = $false
+        $expanded = & $leadingVariable $under
+        if ($null -ne $expanded) { $current = $expanded }
     }
     # PowerShell expands only a bare leading "~" (alone or before "/") in what it passes, so
     # that one is asked for as the home folder: as typed, for "`~" is bare too. Any other leading

@@ -18,9 +18,11 @@ namespace {
 
 constexpr std::string_view kWordBreaks = " \t\n\"'@><=;|&(:";
 
-// A redirection's file is no word of the command, and bash expands a tilde prefix.
+// A redirection's file is no word of the command, and bash expands a tilde prefix and a leading
+// variable.
 bool readable(const BashLine &read) {
-  return read.currentReadable && !read.tildePrefix && !read.redirectionTarget;
+  return read.currentReadable && !read.tildePrefix && !read.redirectionTarget &&
+         read.variableSize == 0;
 }
 
 // The line's words, each of them readable. The reader judges only the word under the cursor, so
