@@ -8,7 +8,7 @@
 #include <vector>
 
 // The reader of list values: the first record of a text of comma-separated fields with the
-// quoting of RFC 4180.
+// quoting of RFC 4180, and the field that such a text typed so far ends in.
 
 // The fields of the record, or "parse error on line %d, column %d: ..." when it is not well
 // formed. Empty lines before the record are skipped; a text with no record at all gives no
