@@ -157,12 +157,16 @@ std::optional<TypedLastField> readTypedLastField(std::string_view typed) {
       continue;
     }
     TypedLastField field{start, true, ""};
-    // Where the closing quote is in `rest`, if it is there.
     const std::size_t close = readQuotedText(rest.substr(1), field.text);
-    if (close == std::string_view::npos || close + 2 == rest.size()) {
+    if (close == std::string_view::npos) {
+      return field; // still open
+    }
+    // What follows the closing quote, rest[close + 1].
+    const std::string_view after = rest.substr(close + 2);
+    if (after.empty()) {
       return field;
     }
-    if (rest[close + 2] != ',') {
+    if (!after.starts_with(',')) {
       return std::nullopt;
     }
     start += close + 3;
