@@ -104,55 +104,17 @@ std::string quotedField(std::string_view text, bool close) {
 // reader needs it, and every candidate is read back through that reader.
 std::vector<Candidate> listValueCandidates(std::string_view optionPart, std::string_view value,
                                            bool tildeAllowed, const FileQueries &files) {
-  std::size_t fieldStart = 0;
-  bool quoted = false;
-  for (std::size_t at = 0;;) {
-    fieldStart = at;
-    if (at < value.size() && value[at] == '"') {
-      std::size_t close = at + 1;
-      while (close < value.size()) {
-        if (value[close] == '"') {
-          if (close + 1 < value.size() && value[close + 1] == '"') {
-            close += 2;
-            continue;
-          }
-          break;
-        }
-        ++close;
-      }
-      if (close >= value.size() || close + 1 == value.size()) {
-        quoted = true; // the field under the cursor, open or just closed
-        break;
-      }
-      if (value[close + 1] != ',') {
-        return {};
-      }
-      at = close + 2;
-      continue;
-    }
-    const std::size_t comma = value.find(',', at);
-    if (comma == std::string_view::npos) {
-      break;
-    }
-    at = comma + 1;
+  const std::optional<TypedLastField> last = readTypedLastField(value);
+  if (!last) {
+    return {};
   }
-  const std::string_view earlier = value.substr(0, fieldStart);
-  std::string_view last = value.substr(fieldStart);
-  std::string typed;
-  if (quoted) {
-    for (std::size_t at = 1; at < last.size() && (last[at] != '"' || at + 1 < last.size()); ++at) {
-      typed += last[at];
-      at += last[at] == '"' ? 1 : 0; // the second of a doubled quote
-    }
-  } else {
-    typed = last;
-  }
-  const bool tilde =
-      tildeAllowed && fieldStart == 0 && !quoted && optionPart.empty() && typed.starts_with('~');
+  const std::string_view earlier = value.substr(0, last->start);
+  const bool tilde = tildeAllowed && last->start == 0 && !last->quoted && optionPart.empty() &&
+                     last->text.starts_with('~');
   std::vector<Candidate> candidates;
-  for (Candidate &candidate : pathCandidates(typed, tilde, files)) {
+  for (Candidate &candidate : pathCandidates(last->text, tilde, files)) {
     std::string path = candidate.word;
-    const bool needsQuotes = quoted || path.find_first_of(",\"\n\r") != std::string::npos;
+    const bool needsQuotes = last->quoted || path.find_first_of(",\"\n\r") != std::string::npos;
     if (needsQuotes && tilde) {
       // Inside the list's quotes the shell leaves "~" alone.
       const std::optional<std::string> expanded = expandTilde(path, files);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,25 @@ std::unexpected<std::string> listReaderError(int line, std::size_t column,
                          std::to_string(column) + ": " + std::string(reason));
 }
 
+// Appends to `field` the text of a quoted field that `text` begins with (its opening quote
+// already read), a doubled quote as one, and gives the offset of its closing quote in `text`;
+// npos when `text` ends before that quote, all of it appended.
+std::size_t readQuotedText(std::string_view text, std::string &field) {
+  for (std::size_t at = 0;;) {
+    const std::size_t quote = text.find('"', at);
+    if (quote == std::string_view::npos) {
+      field += text.substr(at);
+      return quote;
+    }
+    field += text.substr(at, quote - at);
+    if (quote + 1 == text.size() || text[quote + 1] != '"') {
+      return quote;
+    }
+    field += '"';
+    at = quote + 2;
+  }
+}
+
 constexpr std::string_view kBareQuote = "bare \" in non-quoted-field";
 constexpr std::string_view kBadQuotedField = "extraneous or missing \" in quoted-field";
 
@@ -96,36 +116,59 @@ std::expected<std::vector<std::string>, std::string> readListValue(std::string_v
     column += 1;
     std::string field;
     while (true) {
-      const std::size_t quote = line.find('"');
-      if (quote != std::string_view::npos) {
-        field += line.substr(0, quote);
-        line.remove_prefix(quote + 1);
-        column += quote + 1;
-        if (line.starts_with('"')) {
-          field += '"';
-          line.remove_prefix(1);
-          column += 1;
-        } else if (line.starts_with(',')) {
-          line.remove_prefix(1);
-          column += 1;
-          break;
-        } else if (isLineEnd(line)) {
-          fields.push_back(std::move(field));
-          return fields;
-        } else {
-          return listReaderError(lines.currentLine(), column - 1, kBadQuotedField);
+      const std::size_t close = readQuotedText(line, field);
+      if (close == std::string_view::npos) {
+        if (line.empty()) {
+          return listReaderError(lines.currentLine(), column, kBadQuotedField);
         }
-      } else if (!line.empty()) {
-        field += line;
         column += line.size();
         line = lines.next();
         if (!line.empty()) {
           column = 1;
         }
-      } else {
-        return listReaderError(lines.currentLine(), column, kBadQuotedField);
+        continue;
       }
+      line.remove_prefix(close + 1);
+      column += close + 1;
+      if (line.starts_with(',')) {
+        line.remove_prefix(1);
+        column += 1;
+        break;
+      }
+      if (isLineEnd(line)) {
+        fields.push_back(std::move(field));
+        return fields;
+      }
+      return listReaderError(lines.currentLine(), column - 1, kBadQuotedField);
     }
     fields.push_back(std::move(field));
+  }
+}
+
+std::optional<TypedLastField> readTypedLastField(std::string_view typed) {
+  for (std::size_t start = 0;;) {
+    const std::string_view rest = typed.substr(start);
+    if (!rest.starts_with('"')) {
+      const std::size_t comma = rest.find(',');
+      if (comma == std::string_view::npos) {
+        return TypedLastField{start, false, std::string(rest)};
+      }
+      start += comma + 1;
+      continue;
+    }
+    TypedLastField field{start, true, ""};
+    const std::size_t close = readQuotedText(rest.substr(1), field.text);
+    if (close == std::string_view::npos) {
+      return field; // still open
+    }
+    // What follows the closing quote, rest[close + 1].
+    const std::string_view after = rest.substr(close + 2);
+    if (after.empty()) {
+      return field;
+    }
+    if (!after.starts_with(',')) {
+      return std::nullopt;
+    }
+    start += close + 3;
   }
 }

@@ -1,18 +1,22 @@
 // The parser and completion must agree on which words are option values: wherever the parser
 // takes a word as an option's separate value, completion offers file names for that word, and
-// nowhere else. Words are split at line feeds, so that they may hold NUL bytes.
+// nowhere else. And on a list value's last field, which completion continues: read as typed, it is
+// where and what the parser reads. Words are split at line feeds, so that they may hold NUL bytes.
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "argument_scanner.h"
 #include "arguments_internal.h"
 #include "completion_candidates_internal.h"
 #include "fuzz_require.h"
+#include "list_reader.h"
 #include "test_support/fuzz_words.h"
 
 namespace {
@@ -35,6 +39,27 @@ std::vector<bool> parserValueWords(std::span<const std::string> words) {
   return values;
 }
 
+// For a one-line value that the parser reads, the typed last field is the parser's last field,
+// and the text before it holds the parser's earlier fields and an empty one. (On more lines the
+// parser reads one record, which line ends outside quotes end and "\r\n" inside them becomes
+// "\n"; completion takes them as typed.)
+void requireSameLastField(std::string_view value) {
+  const std::expected<std::vector<std::string>, std::string> fields = readListValue(value);
+  if (!fields || value.find_first_of("\r\n") != std::string_view::npos) {
+    return;
+  }
+  const std::optional<TypedLastField> last = readTypedLastField(value);
+  require(last.has_value());
+  require(last->text == (fields->empty() ? "" : fields->back()));
+  if (last->start == 0) {
+    require(fields->size() <= 1);
+    return;
+  }
+  std::vector<std::string> earlier = *fields;
+  earlier.back().clear();
+  require(readListValue(value.substr(0, last->start)) == earlier);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -44,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const std::span<const std::string> all(words);
   for (std::size_t index = 0; index < parserValues.size(); ++index) {
     require(completesOptionValue(all.first(index)) == parserValues[index]);
+  }
+  for (const std::string &word : words) {
+    requireSameLastField(word);
   }
   return 0;
 }
