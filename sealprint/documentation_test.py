@@ -348,6 +348,7 @@ def check_manual(text, options, completion_options):
 def formula_test_block(manifests_script):
     """The lines of the formula's `test do` block, as scripts/manifests.py renders it."""
     sys.path.insert(0, os.path.dirname(manifests_script))
+    sys.dont_write_bytecode = True  # no __pycache__ in the source tree
     import manifests
     text = manifests.formula("owner/name", "https://example.com/sealprint.tar.gz", "0" * 64)
     block = text.split("\n  test do\n", 1)[1].split("\n  end\n", 1)[0]
