@@ -21,7 +21,7 @@ struct CodePointRange {
 };
 
 // kPrintableRanges, written by tables/printable_ranges.py from the Unicode Character Database.
-#include "printable_ranges.inc"
+#include "tables/printable_ranges.inc"
 
 // The look-up below halves the table: it needs the ranges in order, none overlapping another.
 constexpr bool inOrderWithoutOverlaps(std::span<const CodePointRange> ranges) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes sealprint/printable_ranges.inc, error_quoting.cpp's kPrintableRanges, from the Unicode
-Character Database.
+"""Writes sealprint/tables/printable_ranges.inc, error_quoting.cpp's kPrintableRanges, from the
+Unicode Character Database.
 
 Printable: the general categories L (letters), M (marks), N (numbers), P (punctuation) and
 S (symbols), and the ASCII space; every other space, control, format, surrogate, private-use and
@@ -27,7 +27,7 @@ arguments = [argument for argument in arguments if argument != "--check"]
 if len(arguments) > 1:
     sys.exit("usage:" + __doc__.split("usage:", 1)[1].split("\n", 1)[0])
 data = pathlib.Path(arguments[0] if arguments else "/usr/share/unicode/UnicodeData.txt")
-target = pathlib.Path(__file__).resolve().parent.parent / "printable_ranges.inc"
+target = pathlib.Path(__file__).resolve().parent / "printable_ranges.inc"
 
 
 def unicode_version(text):
@@ -75,7 +75,7 @@ source = f"Unicode {version}" if version else "a Unicode version that its ReadMe
 text = (
     "// Printable code points: letters, marks, numbers, punctuation and symbols, and the ASCII\n"
     "// space; every other space, control, format, private-use or unassigned code point is\n"
-    f"// escaped. Written by tables/printable_ranges.py from UnicodeData.txt of {source}:\n"
+    f"// escaped. Written by printable_ranges.py beside it from UnicodeData.txt of {source}:\n"
     "// run it again rather than edit this file. Read by error_quoting.cpp, inside its namespace.\n"
     "constexpr CodePointRange kPrintableRanges[] = {\n"
     + "".join(f"    {row}\n" for row in rows)

@@ -114,7 +114,7 @@ installed=()
 for entry in "${files[@]}"; do
   installed+=("${entry%%=*}=$root$(dirname "${entry#*=}")")
 done
-python3 "$source_dir/completion_shell_test.py" --installed "$root$prefix/bin" "${installed[@]}" ||
+python3 "$source_dir/test_drivers/completion_shell_test.py" --installed "$root$prefix/bin" "${installed[@]}" ||
   shells=$?
 if ((status == 0 && shells == 77)); then exit 77; fi
 ((shells == 0)) || status=1

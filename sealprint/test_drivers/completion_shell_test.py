@@ -58,7 +58,8 @@ GENERATED_FISH = (
     "complete -c sealprint -l no-descriptions -d 'from the man page'\n"
     "complete -c sealprint -l help -d 'from the man page'\n"
 )
-REPOSITORY = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The clone's top: this file lies in sealprint/test_drivers/.
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # Where scripts/test.sh installs the pinned PowerShell.
 INSTALLED_POWERSHELL = os.path.join(REPOSITORY, "tools", "powershell", "pwsh")
 

@@ -4,7 +4,7 @@
 //
 // usage: node completion_powershell_test.mjs SEALPRINT_PROGRAM
 // Exit status 0 when all is well, 1 on a failure, 77 when the grammar is not installed
-// (scripts/test.sh installs it into test_tools/).
+// (scripts/test.sh installs it beside this file, as package.json here pins it).
 
 import { execFileSync } from "node:child_process";
 import { createRequire } from "node:module";
@@ -17,13 +17,13 @@ if (!program) {
   process.exit(1);
 }
 
-const tools = createRequire(new URL("./test_tools/package.json", import.meta.url));
+const tools = createRequire(new URL("./package.json", import.meta.url));
 async function load(name) {
   let path;
   try {
     path = tools.resolve(name);
   } catch {
-    console.log(`SKIP: ${name} is not installed; run scripts/test.sh (npm ci in sealprint/test_tools)`);
+    console.log(`SKIP: ${name} is not installed; run scripts/test.sh (npm ci in sealprint/test_drivers)`);
     process.exit(kSkip);
   }
   return (await import(pathToFileURL(path).href)).default;

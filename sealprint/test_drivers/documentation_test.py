@@ -18,7 +18,7 @@ README.md, its sealprint part:
   in one shell, in an empty folder but for EXAMPLE_FILES (the files the examples name but do
   not make), with sealprint on PATH; there must be at least one that runs sealprint.
 
-sealprint.1, rendered by groff (or mandoc):
+sealprint/doc/sealprint.1.in, the manual page's template, rendered by groff (or mandoc):
 - the OPTIONS entries name exactly the program's options, each entry all names of
   one option, and each description begins with the option's help text;
 - SYNOPSIS names every option, of the program and of the completion command;
@@ -29,12 +29,13 @@ packaging/sealprint/README.txt: every option its first paragraph names is one of
 Each of the three describes every form of the digest line that the program prints, in the
 words "N lowercase (or uppercase) hexadecimal digits", and no other form.
 
-The Homebrew formula that scripts/manifests.py writes: its `test do` block, run against the
-program as `brew test` runs it (the files it writes, each `shell_output` command in bash with the
-exit status it expects, and what `assert_equal` and `assert_match` want of the output), so that
-a changed error text or digest line fails here and not first in the macOS CI job.
+The Homebrew formula that scripts/manifests.py (found beside README.md) writes: its `test do`
+block, run against the program as `brew test` runs it (the files it writes, each `shell_output`
+command in bash with the exit status it expects, and what `assert_equal` and `assert_match` want
+of the output), so that a changed error text or digest line fails here and not first in the
+macOS CI job.
 
-usage: documentation_test.py SEALPRINT README.md sealprint.1 packaging/sealprint/README.txt
+usage: documentation_test.py SEALPRINT README.md sealprint/doc/sealprint.1.in packaging/sealprint/README.txt
 Exit status 77 (a skip) when neither groff nor mandoc is installed to read the page.
 """
 
@@ -51,6 +52,8 @@ FLAG_LINE = re.compile(
 # An option's name in prose: "-e", "--exclude", "--sorted=BOOL"; not "--" alone, nor "comma-separated".
 OPTION_WORD = re.compile(r"(?<![\w-])(--?[A-Za-z][\w-]*)")
 HELP_NAMES = {"-h", "--help"}
+# The manual page as failures name it: the template one edits, by its path, as the READMEs are.
+MANUAL = "sealprint/doc/sealprint.1.in"
 
 
 # The files that the sealprint part's console examples name but do not make, by name: the bytes
@@ -315,33 +318,33 @@ def check_manual(text, options, completion_options):
     found = sections(text)
     for name in ("SYNOPSIS", "OPTIONS", "COMPLETION"):
         if name not in found:
-            return [f"sealprint.1: no {name} section"]
+            return [f"{MANUAL}: no {name} section"]
 
     entries = option_entries(found["OPTIONS"])
     tagged = set().union(*(names for names, _ in entries)) if entries else set()
     listed = set().union(*(option.names for option in options))
     for name in sorted(tagged - listed):
         failures.append(
-            f"sealprint.1: OPTIONS has an entry for {name}, which sealprint --help lacks")
+            f"{MANUAL}: OPTIONS has an entry for {name}, which sealprint --help lacks")
     for option in options:
         entry = next((entry for entry in entries if option.long_name in entry[0]), None)
         if entry is None:
-            failures.append(f"sealprint.1: OPTIONS has no entry for {option.long_name}")
+            failures.append(f"{MANUAL}: OPTIONS has no entry for {option.long_name}")
         elif entry[0] != option.names:
-            failures.append(f"sealprint.1: the entry for {option.long_name} names "
+            failures.append(f"{MANUAL}: the entry for {option.long_name} names "
                             f"{', '.join(sorted(entry[0]))}, not {', '.join(sorted(option.names))}")
         elif not entry[1].startswith(option.help):
-            failures.append(f"sealprint.1: the entry for {option.long_name} does not begin with "
+            failures.append(f"{MANUAL}: the entry for {option.long_name} does not begin with "
                             f"its help text '{option.help}'")
 
     synopsis = option_words("\n".join(found["SYNOPSIS"]))
     for option in options + completion_options:
         if not option.names & synopsis:
-            failures.append(f"sealprint.1: SYNOPSIS does not name {option.long_name}")
+            failures.append(f"{MANUAL}: SYNOPSIS does not name {option.long_name}")
     completion = option_words("\n".join(found["COMPLETION"]))
     for option in completion_options:
         if not option.names & completion:
-            failures.append(f"sealprint.1: COMPLETION does not name {option.long_name}")
+            failures.append(f"{MANUAL}: COMPLETION does not name {option.long_name}")
     return failures
 
 
@@ -412,7 +415,7 @@ def main():
     manual = render(page)
     if manual is not None:
         failures += check_manual(manual, options, completion_options)
-        failures += check_digest_forms("sealprint.1", manual, forms)
+        failures += check_digest_forms(MANUAL, manual, forms)
     for failure in failures:
         print(f"FAIL {failure}")
     names = ", ".join(option.long_name for option in options + completion_options)
@@ -420,9 +423,9 @@ def main():
         sys.exit(1)
     if manual is None:
         print(f"ok   README.md and the package README document {names}; the formula's test passes")
-        print("SKIP: neither groff nor mandoc is installed, so sealprint.1 was not read")
+        print(f"SKIP: neither groff nor mandoc is installed, so {MANUAL} was not read")
         sys.exit(77)
-    print(f"ok   README.md, sealprint.1 and the package README document {names}, and the "
+    print(f"ok   README.md, {MANUAL} and the package README document {names}, and the "
           f"digest as {', '.join(sorted(forms))}; the formula's test passes")
 
 
