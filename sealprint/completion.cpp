@@ -38,7 +38,7 @@ std::vector<std::string> requestFields(const std::string &input) {
 }
 
 Outcome request(const std::vector<std::string> &rest, bool withDescriptions,
-                const std::function<std::string()> &readRequest, const FileQueries &files) {
+                const std::function<std::string()> &readRequest, const FileNameQueries &files) {
   const std::string_view shell = rest.size() == 1 ? std::string_view(rest.front()) : "";
   const auto words = std::ranges::find(kWordsForms, shell, &WordsForm::shell);
   if (shell != "bash" && words == std::end(kWordsForms)) {
@@ -50,9 +50,9 @@ Outcome request(const std::vector<std::string> &rest, bool withDescriptions,
   }
   const std::vector<std::string> fields = requestFields(readRequest());
   if (shell == "bash") {
-    return lineRequest(lineRequestFrom(fields), withDescriptions, files);
+    return bashLineAnswer(lineRequestFrom(fields), withDescriptions, files);
   }
-  return wordsRequest(words->kind, fields, withDescriptions, files);
+  return wordsAnswer(words->kind, fields, withDescriptions, files);
 }
 
 } // namespace
@@ -63,7 +63,7 @@ bool isReservedWord(std::string_view word) {
 
 Outcome runReservedCommand(std::string_view word, const std::vector<std::string> &rest,
                            const std::function<std::string()> &readRequest,
-                           const FileQueries &files) {
+                           const FileNameQueries &files) {
   if (word == kCompletionWord) {
     return completionCommand(rest);
   }

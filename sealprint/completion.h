@@ -58,4 +58,4 @@ bool isReservedWord(std::string_view word);
 // and the file names through `files`.
 Outcome runReservedCommand(std::string_view word, const std::vector<std::string> &rest,
                            const std::function<std::string()> &readRequest,
-                           const FileQueries &files);
+                           const FileNameQueries &files);

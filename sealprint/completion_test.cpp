@@ -23,9 +23,9 @@ using namespace std::string_literals;
 namespace {
 
 // The working folder as the system's listing would give it, kept in memory, with the rules of
-// FileQueries: a prefix match byte for byte, names beginning with "." only for a prefix that
+// FileNameQueries: a prefix match byte for byte, names beginning with "." only for a prefix that
 // does. Names that collide, and names that each shell carries differently.
-class FakeFiles : public FileQueries {
+class FakeFiles : public FileNameQueries {
 public:
   static constexpr std::string_view kWorkingFolder = "/work/here";
 
@@ -87,7 +87,7 @@ std::string requestBytes(const std::vector<std::string> &fields) {
 // A request of `shell` with `fields`, answered from `files`.
 Outcome answer(const std::vector<std::string> &fields, const std::string &shell = "zsh",
                std::string_view requestWord = "__complete",
-               const FileQueries &files = FakeFiles()) {
+               const FileNameQueries &files = FakeFiles()) {
   const std::string bytes = requestBytes(fields);
   return runReservedCommand(requestWord, {shell}, [&] { return bytes; }, files);
 }
@@ -98,7 +98,7 @@ struct RequestCase {
 };
 
 // Every case of `cases` as a zsh request: its answer, and nothing else.
-void expectAnswers(std::span<const RequestCase> cases, const FileQueries &files = FakeFiles()) {
+void expectAnswers(std::span<const RequestCase> cases, const FileNameQueries &files = FakeFiles()) {
   for (const RequestCase &testCase : cases) {
     const Outcome outcome = answer(testCase.words, "zsh", "__complete", files);
     EXPECT_EQ(outcome.standardOutput, testCase.expected) << "words:" << typedWords(testCase.words);
@@ -726,9 +726,9 @@ TEST(ReservedWords, AreExactlyTheThree) {
 
 // The system's listing is the shell test's, in real folders; its precondition stops the program
 // before any folder is read.
-TEST(SystemFileQueriesDeathTest, ListsOnlyAFolderThatEndsInASlash) {
-  EXPECT_DEATH(SystemFileQueries().listFolder("sub", "", kEveryName), "");
-  EXPECT_DEATH(SystemFileQueries().listFolder("/tmp", "x", kEveryName), "");
+TEST(SystemFileNameQueriesDeathTest, ListsOnlyAFolderThatEndsInASlash) {
+  EXPECT_DEATH(SystemFileNameQueries().listFolder("sub", "", kEveryName), "");
+  EXPECT_DEATH(SystemFileNameQueries().listFolder("/tmp", "x", kEveryName), "");
 }
 
 } // namespace

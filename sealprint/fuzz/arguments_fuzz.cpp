@@ -39,7 +39,7 @@ void checkReservedCommand(const std::vector<std::string> &args, const ReservedCo
   require(*word == reserved.word && std::equal(std::next(word), args.end(), reserved.rest.begin()));
   // An empty request, read from no terminal; the names are the working folder's.
   const Outcome outcome = runReservedCommand(
-      reserved.word, reserved.rest, [] { return std::string(); }, SystemFileQueries{});
+      reserved.word, reserved.rest, [] { return std::string(); }, SystemFileNameQueries{});
   require(!outcome.run && !outcome.reserved);
   if (outcome.exitStatus == 0) {
     require(outcome.standardError.empty());
