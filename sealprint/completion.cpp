@@ -12,6 +12,7 @@
 #include "completion_command.h"
 #include "completion_words_answer.h"
 #include "file_names.h"
+#include "options.h"
 #include "outcome.h"
 
 namespace {
@@ -56,10 +57,6 @@ Outcome request(const std::vector<std::string> &rest, bool withDescriptions,
 }
 
 } // namespace
-
-bool isReservedWord(std::string_view word) {
-  return word == kCompletionWord || word == kRequestWord || word == kRequestNoDescWord;
-}
 
 Outcome runReservedCommand(std::string_view word, const std::vector<std::string> &rest,
                            const std::function<std::string()> &readRequest,

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "argument_scanner.h"
-#include "completion.h"
 #include "completion_candidates_internal.h"
 #include "completion_command.h"
 #include "file_names.h"
@@ -279,10 +278,9 @@ bool offersOnlyPaths(std::span<const std::string> before, std::string_view curre
     return false;
   }
   // A reserved word the prefix could become is offered, and a file of its name gets "./".
-  const std::string_view reserved[] = {kCompletionWord, kRequestWord, kRequestNoDescWord};
-  return position.afterSeparator || std::ranges::none_of(reserved, [&](std::string_view word) {
-           return word.starts_with(current);
-         });
+  return position.afterSeparator ||
+         std::ranges::none_of(kReservedWords,
+                              [&](std::string_view word) { return word.starts_with(current); });
 }
 
 bool completesOptionValue(std::span<const std::string> before) {

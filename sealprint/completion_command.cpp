@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "arguments.h"
-#include "completion.h"
 #include "options.h"
 #include "outcome.h"
 

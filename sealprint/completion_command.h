@@ -10,8 +10,6 @@
 
 // The `completion` command: writes a shell's completion script, or its own help.
 
-inline constexpr std::string_view kCompletionWord = "completion";
-
 struct ShellSpec {
   std::string_view name;
   std::string_view description;

@@ -714,16 +714,6 @@ TEST(CompletionCommand, OtherwiseWritesItsHelp) {
   }
 }
 
-TEST(ReservedWords, AreExactlyTheThree) {
-  for (const char *word : {"completion", "__complete", "__completeNoDesc"}) {
-    EXPECT_TRUE(isReservedWord(word)) << word;
-  }
-  for (const char *word :
-       {"help", "./completion", "Completion", "completions", "__completeNoDes", "", "--", "-h"}) {
-    EXPECT_FALSE(isReservedWord(word)) << word;
-  }
-}
-
 // The system's listing is the shell test's, in real folders; its precondition stops the program
 // before any folder is read.
 TEST(SystemFileNameQueriesDeathTest, ListsOnlyAFolderThatEndsInASlash) {

@@ -13,6 +13,7 @@
 #include "completion.h"
 #include "file_names.h"
 #include "fuzz_require.h"
+#include "options.h"
 #include "outcome.h"
 #include "test_support/fuzz_words.h"
 
