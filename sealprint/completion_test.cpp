@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "completion_command.h"
+#include "expected_texts.h"
 #include "file_names.h"
 #include "outcome.h"
 #include "test_support/typed_words.h"
@@ -697,12 +699,7 @@ TEST(CompletionCommand, WritesEachShellsScript) {
 
 TEST(CompletionCommand, OtherwiseWritesItsHelp) {
   const std::string help = completionRun({}).standardOutput;
-  EXPECT_EQ(help.rfind("Write the completion script of sealprint", 0), 0u);
-  for (const char *mention : {"bash", "zsh", "fish", "powershell", "--no-descriptions",
-                              "source <(sealprint completion bash)", "compinit",
-                              "sealprint completion fish | source", "Invoke-Expression"}) {
-    EXPECT_NE(help.find(mention), std::string::npos) << mention;
-  }
+  EXPECT_EQ(help, kExpectedCompletionHelp);
   const std::vector<std::string> others[] = {
       {"tcsh"},        {"--help"}, {"-h"},  {"bash", "-h"}, {"--no-descriptions"},
       {"bash", "zsh"}, {""},       {"Bash"}};
@@ -712,6 +709,56 @@ TEST(CompletionCommand, OtherwiseWritesItsHelp) {
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_EQ(outcome.standardError, "");
   }
+}
+
+// The help names each row's shell in the row's order: its choice, its load line (a line feed in
+// it going on in the name's column), and in the paragraph on keeping the script its start-up file,
+// its place if it has one and its title if a file of it is installed, wrapped at 78 columns
+// where 77 or 79 would break it otherwise.
+TEST(CompletionCommand, HelpNamesTheShellsOfItsRows) {
+  const ShellRow rows[] = {
+      {.name = "alpha",
+       .title = "Alpha",
+       .startup = "~/.alpharc",
+       .saved = "alpha/completions/sealprint",
+       .load = "source <(sealprint completion alpha)\n"
+               "(the old alpha: eval \"$(sealprint completion alpha)\")",
+       .installed = true},
+      {.name = "beta",
+       .title = "BetaShell",
+       .startup = "$BETA_PROFILE",
+       .load = "sealprint completion beta | run",
+       .installed = false},
+      {.name = "gamma",
+       .title = "Gamma",
+       .startup = "~/.config/gamma/a-long-start-up-file.g",
+       .saved = "~/.config/gamma/completions/x/x/x/sealprint.g",
+       .load = "source ~/.cache/sealprint.g",
+       .installed = true},
+  };
+  const std::string expected =
+      "Write the completion script of sealprint for a shell to standard output.\n"
+      "\n"
+      "Usage:\n"
+      "  sealprint completion alpha|beta|gamma [--no-descriptions]\n"
+      "\n"
+      "Load the script into the running shell:\n"
+      "  alpha        source <(sealprint completion alpha)\n"
+      "               (the old alpha: eval \"$(sealprint completion alpha)\")\n"
+      "  beta         sealprint completion beta | run\n"
+      "  gamma        source ~/.cache/sealprint.g\n"
+      "\n"
+      "For every new shell, add that line to the shell's start-up file (~/.alpharc,\n"
+      "$BETA_PROFILE, ~/.config/gamma/a-long-start-up-file.g), or save the script\n"
+      "where the shell looks for completion files: alpha/completions/sealprint,\n"
+      "~/.config/gamma/completions/x/x/x/sealprint.g. \"cmake --install\" also installs\n"
+      "the Alpha and Gamma files, in folders that the build chooses; the FILES\n"
+      "section of sealprint(1) says which and when each shell finds its file there.\n"
+      "\n"
+      "Flags:\n"
+      "  -h, --help              help for completion\n"
+      "      --no-descriptions   leave the candidates' descriptions out of the script\n";
+  EXPECT_EQ(completionHelp(rows), expected);
 }
 
 // The system's listing is the shell test's, in real folders; its precondition stops the program
