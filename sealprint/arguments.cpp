@@ -12,7 +12,6 @@
 
 #include "argument_scanner.h"
 #include "arguments_internal.h"
-#include "completion.h"
 #include "error_quoting.h"
 #include "list_reader.h"
 #include "options.h"

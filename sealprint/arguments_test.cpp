@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_texts.h"
+#include "options.h"
 #include "outcome.h"
 #include "test_support/typed_words.h"
 
@@ -194,3 +195,13 @@ TEST(CommandLine, TheFirstWordSelectsAReservedCommand) {
 }
 
 } // namespace
+
+TEST(ReservedWords, AreExactlyTheThree) {
+  for (const char *word : {"completion", "__complete", "__completeNoDesc"}) {
+    EXPECT_TRUE(isReservedWord(word)) << word;
+  }
+  for (const char *word :
+       {"help", "./completion", "Completion", "completions", "__completeNoDes", "", "--", "-h"}) {
+    EXPECT_FALSE(isReservedWord(word)) << word;
+  }
+}

@@ -12,6 +12,7 @@
 #include "completion_command.h"
 #include "completion_words_answer.h"
 #include "file_names.h"
+#include "options.h"
 #include "outcome.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::vector<std::string> requestFields(const std::string &input) {
 }
 
 Outcome request(const std::vector<std::string> &rest, bool withDescriptions,
-                const std::function<std::string()> &readRequest, const FileQueries &files) {
+                const std::function<std::string()> &readRequest, const FileNameQueries &files) {
   const std::string_view shell = rest.size() == 1 ? std::string_view(rest.front()) : "";
   const auto words = std::ranges::find(kWordsForms, shell, &WordsForm::shell);
   if (shell != "bash" && words == std::end(kWordsForms)) {
@@ -50,20 +51,16 @@ Outcome request(const std::vector<std::string> &rest, bool withDescriptions,
   }
   const std::vector<std::string> fields = requestFields(readRequest());
   if (shell == "bash") {
-    return lineRequest(lineRequestFrom(fields), withDescriptions, files);
+    return bashLineAnswer(lineRequestFrom(fields), withDescriptions, files);
   }
-  return wordsRequest(words->kind, fields, withDescriptions, files);
+  return wordsAnswer(words->kind, fields, withDescriptions, files);
 }
 
 } // namespace
 
-bool isReservedWord(std::string_view word) {
-  return word == kCompletionWord || word == kRequestWord || word == kRequestNoDescWord;
-}
-
 Outcome runReservedCommand(std::string_view word, const std::vector<std::string> &rest,
                            const std::function<std::string()> &readRequest,
-                           const FileQueries &files) {
+                           const FileNameQueries &files) {
   if (word == kCompletionWord) {
     return completionCommand(rest);
   }

@@ -8,9 +8,9 @@
 #include "file_names.h"
 #include "outcome.h"
 
-// The first words that select the parser's own commands instead of a checksum run:
-// "completion" writes shell scripts (completion_command.h), "__complete" and "__completeNoDesc"
-// answer those scripts' requests for candidates.
+// The parser's reserved first words (options.h): "completion" writes shell scripts
+// (completion_command.h), "__complete" and "__completeNoDesc" answer those scripts' requests for
+// candidates.
 //
 // A request is `sealprint __complete SHELL` with its fields on standard input, each
 // NUL-terminated, so that no line or word is bounded by what exec can pass; text after the last
@@ -48,14 +48,9 @@
 //   printf '%s\0' 'sealprint my.tar ' '' "$COMP_WORDBREAKS" '' '' 2 | sealprint __complete bash
 //   :4
 
-inline constexpr std::string_view kRequestWord = "__complete";
-inline constexpr std::string_view kRequestNoDescWord = "__completeNoDesc";
-
-bool isReservedWord(std::string_view word);
-
 // Runs the reserved command `word`; `rest` holds the arguments after it, in order. A request
 // reads its bytes with `readRequest` (called once, and only once the shell it names is known)
 // and the file names through `files`.
 Outcome runReservedCommand(std::string_view word, const std::vector<std::string> &rest,
                            const std::function<std::string()> &readRequest,
-                           const FileQueries &files);
+                           const FileNameQueries &files);

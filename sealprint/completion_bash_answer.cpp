@@ -75,7 +75,7 @@ bool readlineGivesTheSame(const LineRequest &request, const BashLine &line,
 // quoting readline does not know, nor in double quotes for a name with a "!", which history
 // expansion would take there.
 bool readlineGivesTheFolder(const BashLine &line, std::string_view typed,
-                            const Candidate &candidate, const FileQueries &files) {
+                            const Candidate &candidate, const FileNameQueries &files) {
   if (!candidate.folder || line.stateAtEnd == QuoteState::AnsiC || typed.contains('$') ||
       typed.contains('`') || !line.current.starts_with(line.keptValue) ||
       (line.stateAtEnd == QuoteState::Double && candidate.word.contains('!'))) {
@@ -148,7 +148,8 @@ bool bashIsListing(std::string_view completionType) {
 
 } // namespace
 
-Outcome lineRequest(const LineRequest &request, bool withDescriptions, const FileQueries &files) {
+Outcome bashLineAnswer(const LineRequest &request, bool withDescriptions,
+                       const FileNameQueries &files) {
   Outcome outcome;
   std::optional<BashLine> line = readBashLine(request.line, request.wordBreaks);
   if (line) {

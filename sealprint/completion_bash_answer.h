@@ -44,4 +44,5 @@ struct LineRequest {
 // missing ones empty.
 LineRequest lineRequestFrom(std::span<const std::string> fields);
 
-Outcome lineRequest(const LineRequest &request, bool withDescriptions, const FileQueries &files);
+Outcome bashLineAnswer(const LineRequest &request, bool withDescriptions,
+                       const FileNameQueries &files);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "argument_scanner.h"
-#include "completion.h"
 #include "completion_candidates_internal.h"
 #include "completion_command.h"
 #include "file_names.h"
@@ -50,7 +49,7 @@ Position locate(std::span<const std::string> before) {
 }
 
 // `path` with its leading "~" or "~user" replaced by that home folder.
-std::optional<std::string> expandTilde(std::string_view path, const FileQueries &files) {
+std::optional<std::string> expandTilde(std::string_view path, const FileNameQueries &files) {
   const std::size_t slash = path.find('/');
   const std::string user(path.substr(1, slash == std::string_view::npos ? path.npos : slash - 1));
   const std::optional<std::string> home = files.homeFolder(user);
@@ -63,7 +62,7 @@ std::optional<std::string> expandTilde(std::string_view path, const FileQueries 
 } // namespace
 
 std::vector<Candidate> pathCandidates(std::string_view typed, bool tildeAllowed,
-                                      const FileQueries &files, std::size_t atMost) {
+                                      const FileNameQueries &files, std::size_t atMost) {
   const std::size_t slash = typed.rfind('/');
   const std::string typedFolder(slash == std::string_view::npos ? "" : typed.substr(0, slash + 1));
   std::string folder = typedFolder;
@@ -103,7 +102,7 @@ std::string quotedField(std::string_view text, bool close) {
 // ("--exclude=", "-e" or nothing). Earlier fields stay as typed; the last is quoted where the list
 // reader needs it, and every candidate is read back through that reader.
 std::vector<Candidate> listValueCandidates(std::string_view optionPart, std::string_view value,
-                                           bool tildeAllowed, const FileQueries &files) {
+                                           bool tildeAllowed, const FileNameQueries &files) {
   const std::optional<TypedLastField> last = readTypedLastField(value);
   if (!last) {
     return {};
@@ -189,7 +188,7 @@ std::vector<Candidate> completionCommandCandidates(const Position &position,
 } // namespace
 
 std::vector<Candidate> candidatesFor(std::span<const std::string> before, std::string_view current,
-                                     bool tildeAllowed, const FileQueries &files) {
+                                     bool tildeAllowed, const FileNameQueries &files) {
   const Position position = locate(before);
   if (position.valueOf != nullptr) {
     if (position.valueOf->value != ValueKind::FileList) {
@@ -241,10 +240,9 @@ bool offersOnlyPaths(std::span<const std::string> before, std::string_view curre
     return false;
   }
   // A reserved word the prefix could become is offered, and a file of its name gets "./".
-  const std::string_view reserved[] = {kCompletionWord, kRequestWord, kRequestNoDescWord};
-  return position.afterSeparator || std::ranges::none_of(reserved, [&](std::string_view word) {
-           return word.starts_with(current);
-         });
+  return position.afterSeparator ||
+         std::ranges::none_of(kReservedWords,
+                              [&](std::string_view word) { return word.starts_with(current); });
 }
 
 bool completesOptionValue(std::span<const std::string> before) {

@@ -23,13 +23,14 @@ struct Candidate {
 // `before`. `tildeAllowed`: a leading "~" or "~user" of `current` is the shell's, which expands
 // it; the candidates keep it as typed.
 std::vector<Candidate> candidatesFor(std::span<const std::string> before, std::string_view current,
-                                     bool tildeAllowed, const FileQueries &files);
+                                     bool tildeAllowed, const FileNameQueries &files);
 
 // The names that continue `typed`, a path as it will reach the program, each as the whole path,
 // sorted; `tildeAllowed` as above. No more than `atMost` (the first read), so that a question
 // about a few names need not read a big folder to its end.
 std::vector<Candidate> pathCandidates(std::string_view typed, bool tildeAllowed,
-                                      const FileQueries &files, std::size_t atMost = kEveryName);
+                                      const FileNameQueries &files,
+                                      std::size_t atMost = kEveryName);
 
 // Whether the candidates for `current` after `before` are exactly the names of the files that
 // continue it, each as the whole path, with no option, reserved word, "./" or list quoting among

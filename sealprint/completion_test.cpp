@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "completion_command.h"
+#include "expected_texts.h"
 #include "file_names.h"
 #include "outcome.h"
 #include "test_support/typed_words.h"
@@ -23,9 +25,9 @@ using namespace std::string_literals;
 namespace {
 
 // The working folder as the system's listing would give it, kept in memory, with the rules of
-// FileQueries: a prefix match byte for byte, names beginning with "." only for a prefix that
+// FileNameQueries: a prefix match byte for byte, names beginning with "." only for a prefix that
 // does. Names that collide, and names that each shell carries differently.
-class FakeFiles : public FileQueries {
+class FakeFiles : public FileNameQueries {
 public:
   static constexpr std::string_view kWorkingFolder = "/work/here";
 
@@ -87,7 +89,7 @@ std::string requestBytes(const std::vector<std::string> &fields) {
 // A request of `shell` with `fields`, answered from `files`.
 Outcome answer(const std::vector<std::string> &fields, const std::string &shell = "zsh",
                std::string_view requestWord = "__complete",
-               const FileQueries &files = FakeFiles()) {
+               const FileNameQueries &files = FakeFiles()) {
   const std::string bytes = requestBytes(fields);
   return runReservedCommand(requestWord, {shell}, [&] { return bytes; }, files);
 }
@@ -98,7 +100,7 @@ struct RequestCase {
 };
 
 // Every case of `cases` as a zsh request: its answer, and nothing else.
-void expectAnswers(std::span<const RequestCase> cases, const FileQueries &files = FakeFiles()) {
+void expectAnswers(std::span<const RequestCase> cases, const FileNameQueries &files = FakeFiles()) {
   for (const RequestCase &testCase : cases) {
     const Outcome outcome = answer(testCase.words, "zsh", "__complete", files);
     EXPECT_EQ(outcome.standardOutput, testCase.expected) << "words:" << typedWords(testCase.words);
@@ -697,12 +699,7 @@ TEST(CompletionCommand, WritesEachShellsScript) {
 
 TEST(CompletionCommand, OtherwiseWritesItsHelp) {
   const std::string help = completionRun({}).standardOutput;
-  EXPECT_EQ(help.rfind("Write the completion script of sealprint", 0), 0u);
-  for (const char *mention : {"bash", "zsh", "fish", "powershell", "--no-descriptions",
-                              "source <(sealprint completion bash)", "compinit",
-                              "sealprint completion fish | source", "Invoke-Expression"}) {
-    EXPECT_NE(help.find(mention), std::string::npos) << mention;
-  }
+  EXPECT_EQ(help, kExpectedCompletionHelp);
   const std::vector<std::string> others[] = {
       {"tcsh"},        {"--help"}, {"-h"},  {"bash", "-h"}, {"--no-descriptions"},
       {"bash", "zsh"}, {""},       {"Bash"}};
@@ -714,21 +711,61 @@ TEST(CompletionCommand, OtherwiseWritesItsHelp) {
   }
 }
 
-TEST(ReservedWords, AreExactlyTheThree) {
-  for (const char *word : {"completion", "__complete", "__completeNoDesc"}) {
-    EXPECT_TRUE(isReservedWord(word)) << word;
-  }
-  for (const char *word :
-       {"help", "./completion", "Completion", "completions", "__completeNoDes", "", "--", "-h"}) {
-    EXPECT_FALSE(isReservedWord(word)) << word;
-  }
+// The help names each row's shell in the row's order: its choice, its load line (a line feed in
+// it going on in the name's column), and in the paragraph on keeping the script its start-up file,
+// its place if it has one and its title if a file of it is installed, wrapped at 78 columns
+// where 77 or 79 would break it otherwise.
+TEST(CompletionCommand, HelpNamesTheShellsOfItsRows) {
+  const ShellRow rows[] = {
+      {.name = "alpha",
+       .title = "Alpha",
+       .startup = "~/.alpharc",
+       .saved = "alpha/completions/sealprint",
+       .load = "source <(sealprint completion alpha)\n"
+               "(the old alpha: eval \"$(sealprint completion alpha)\")",
+       .installed = true},
+      {.name = "beta",
+       .title = "BetaShell",
+       .startup = "$BETA_PROFILE",
+       .load = "sealprint completion beta | run",
+       .installed = false},
+      {.name = "gamma",
+       .title = "Gamma",
+       .startup = "~/.config/gamma/a-long-start-up-file.g",
+       .saved = "~/.config/gamma/completions/x/x/x/sealprint.g",
+       .load = "source ~/.cache/sealprint.g",
+       .installed = true},
+  };
+  const std::string expected =
+      "Write the completion script of sealprint for a shell to standard output.\n"
+      "\n"
+      "Usage:\n"
+      "  sealprint completion alpha|beta|gamma [--no-descriptions]\n"
+      "\n"
+      "Load the script into the running shell:\n"
+      "  alpha        source <(sealprint completion alpha)\n"
+      "               (the old alpha: eval \"$(sealprint completion alpha)\")\n"
+      "  beta         sealprint completion beta | run\n"
+      "  gamma        source ~/.cache/sealprint.g\n"
+      "\n"
+      "For every new shell, add that line to the shell's start-up file (~/.alpharc,\n"
+      "$BETA_PROFILE, ~/.config/gamma/a-long-start-up-file.g), or save the script\n"
+      "where the shell looks for completion files: alpha/completions/sealprint,\n"
+      "~/.config/gamma/completions/x/x/x/sealprint.g. \"cmake --install\" also installs\n"
+      "the Alpha and Gamma files, in folders that the build chooses; the FILES\n"
+      "section of sealprint(1) says which and when each shell finds its file there.\n"
+      "\n"
+      "Flags:\n"
+      "  -h, --help              help for completion\n"
+      "      --no-descriptions   leave the candidates' descriptions out of the script\n";
+  EXPECT_EQ(completionHelp(rows), expected);
 }
 
 // The system's listing is the shell test's, in real folders; its precondition stops the program
 // before any folder is read.
-TEST(SystemFileQueriesDeathTest, ListsOnlyAFolderThatEndsInASlash) {
-  EXPECT_DEATH(SystemFileQueries().listFolder("sub", "", kEveryName), "");
-  EXPECT_DEATH(SystemFileQueries().listFolder("/tmp", "x", kEveryName), "");
+TEST(SystemFileNameQueriesDeathTest, ListsOnlyAFolderThatEndsInASlash) {
+  EXPECT_DEATH(SystemFileNameQueries().listFolder("sub", "", kEveryName), "");
+  EXPECT_DEATH(SystemFileNameQueries().listFolder("/tmp", "x", kEveryName), "");
 }
 
 } // namespace

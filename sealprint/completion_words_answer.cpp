@@ -72,8 +72,8 @@ std::string fishAnswer(const std::vector<Candidate> &candidates, std::string_vie
 
 } // namespace
 
-Outcome wordsRequest(WordsShell shell, std::span<const std::string> fields, bool withDescriptions,
-                     const FileQueries &files) {
+Outcome wordsAnswer(WordsShell shell, std::span<const std::string> fields, bool withDescriptions,
+                    const FileNameQueries &files) {
   std::string_view folder;
   if (shell == WordsShell::Fish && !fields.empty()) {
     folder = fields.front();

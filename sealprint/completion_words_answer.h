@@ -18,5 +18,5 @@
 
 enum class WordsShell { Zsh, Fish, PowerShell };
 
-Outcome wordsRequest(WordsShell shell, std::span<const std::string> fields, bool withDescriptions,
-                     const FileQueries &files);
+Outcome wordsAnswer(WordsShell shell, std::span<const std::string> fields, bool withDescriptions,
+                    const FileNameQueries &files);

@@ -15,9 +15,9 @@ struct FileName {
   bool folder = false; // a folder, or a link to one
 };
 
-class FileQueries {
+class FileNameQueries {
 public:
-  virtual ~FileQueries() = default;
+  virtual ~FileNameQueries() = default;
 
   // The entries of `folder` ("" for the working folder) whose names begin with `prefix`, byte
   // for byte: no character is special. "." and ".." are left out, and so are the other names
@@ -37,7 +37,7 @@ public:
 inline constexpr std::size_t kEveryName = std::numeric_limits<std::size_t>::max();
 
 // The system's folders, HOME and user database.
-class SystemFileQueries final : public FileQueries {
+class SystemFileNameQueries final : public FileNameQueries {
 public:
   std::vector<FileName> listFolder(const std::string &folder, std::string_view prefix,
                                    std::size_t atMost) const override;

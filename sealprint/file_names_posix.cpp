@@ -27,9 +27,9 @@ bool isFolder(const std::string &path) {
 
 } // namespace
 
-std::vector<FileName> SystemFileQueries::listFolder(const std::string &folder,
-                                                    std::string_view prefix,
-                                                    std::size_t atMost) const {
+std::vector<FileName> SystemFileNameQueries::listFolder(const std::string &folder,
+                                                        std::string_view prefix,
+                                                        std::size_t atMost) const {
   if (!folder.empty() && !folder.ends_with('/')) {
     std::abort();
   }
@@ -59,7 +59,7 @@ std::vector<FileName> SystemFileQueries::listFolder(const std::string &folder,
   return names;
 }
 
-std::optional<std::string> SystemFileQueries::homeFolder(const std::string &user) const {
+std::optional<std::string> SystemFileNameQueries::homeFolder(const std::string &user) const {
   // A HOME that is set is the shells' answer even when empty: "~/x" is "/x" to them then.
   if (user.empty()) {
     if (const char *home = std::getenv("HOME"); home != nullptr) {

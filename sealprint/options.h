@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -79,3 +80,16 @@ private:
 
   std::size_t index_;
 };
+
+// The first words that select the parser's own commands instead of a checksum run: "completion"
+// writes a shell's completion script, "__complete" and "__completeNoDesc" answer those scripts'
+// requests for candidates (completion.h). A file of one of these names is named after "--".
+inline constexpr std::string_view kCompletionWord = "completion";
+inline constexpr std::string_view kRequestWord = "__complete";
+inline constexpr std::string_view kRequestNoDescWord = "__completeNoDesc";
+inline constexpr std::string_view kReservedWords[] = {kCompletionWord, kRequestWord,
+                                                      kRequestNoDescWord};
+
+constexpr bool isReservedWord(std::string_view word) {
+  return std::ranges::find(kReservedWords, word) != std::end(kReservedWords);
+}

@@ -168,7 +168,7 @@ int main(int argc, char **argv) {
   Outcome outcome = parseCommandLine(args);
   if (outcome.reserved) {
     outcome = runReservedCommand(outcome.reserved->word, outcome.reserved->rest, readStandardInput,
-                                 SystemFileQueries{});
+                                 SystemFileNameQueries{});
   }
   if (outcome.run) {
     outcome = runChecksum(*outcome.run);

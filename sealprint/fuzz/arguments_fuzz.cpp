@@ -13,6 +13,7 @@
 #include "completion.h"
 #include "file_names.h"
 #include "fuzz_require.h"
+#include "options.h"
 #include "outcome.h"
 #include "test_support/fuzz_words.h"
 
@@ -39,7 +40,7 @@ void checkReservedCommand(const std::vector<std::string> &args, const ReservedCo
   require(*word == reserved.word && std::equal(std::next(word), args.end(), reserved.rest.begin()));
   // An empty request, read from no terminal; the names are the working folder's.
   const Outcome outcome = runReservedCommand(
-      reserved.word, reserved.rest, [] { return std::string(); }, SystemFileQueries{});
+      reserved.word, reserved.rest, [] { return std::string(); }, SystemFileNameQueries{});
   require(!outcome.run && !outcome.reserved);
   if (outcome.exitStatus == 0) {
     require(outcome.standardError.empty());

@@ -1,7 +1,8 @@
 # cmake -DWORK_DIR=dir -P shell_table_test.cmake
-# The reader of the table of shells and the generator, on a small table of their own: each
+# The reader of the table of shells and the embedding, on a small table of their own: each
 # broken copy stops the build with its line and the fault, and a shell added in a row alone
-# reaches the program's rows, its help (wrapped as the rest of the help) and its installed file.
+# reaches the program's rows and its installed file (completion_test holds the help made of the
+# rows).
 # (Run with -DTABLE=file, it only reads that table, as the build does.)
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/shells.cmake)
@@ -59,8 +60,7 @@ set(kBroken
     "a field too many|3|run$|run\textra|fields, not 11"
     "a shell twice|3|^beta\t|alpha\t|alpha is in the table twice"
     "a name not in lowercase|3|^beta\t|Beta\t|the name \"Beta\" is not a word"
-    "a name too long for the help|3|^beta\t|betawithalongname\t|shorter than 13"
-    "a title of two words|3|\tBetaShell\t|\tBeta Shell\t|the title \"Beta Shell\""
+    "no title|3|\tBetaShell\t|\t-\t|beta has no title"
     "a script that is not there|2|\talpha.sh\t|\talpha.bash\t|no script \"alpha.bash\""
     "a folder without a file|3|\tbeta.ps\t-\t-\t|\tbeta.ps\t-\tbeta\t|installs no file"
     "a file without a folder|2|\talpha/completions\t|\t-\t|needs its folder"
@@ -98,11 +98,10 @@ foreach(case IN LISTS kBroken)
   endif()
 endforeach()
 
-# A third shell in a row of its own: its row, its choice, its load line and, in the paragraph on
-# keeping the script, its start-up file, its place and its installed file, within the width.
+# A third shell in a row of its own: its row, with each column that the program reads and its
+# script, and its installed file.
 file(WRITE ${WORK_DIR}/completions/shells.tsv "${table}gamma\tGamma\tgamma.g\tsealprint.g\t\
-gamma/completions\tgamma_completion\t-\t-\t~/.config/gamma/a-long-start-up-file.g\t\
-~/.config/gamma/completions/x/x/x/sealprint.g\tsource ~/.cache/sealprint.g\n")
+gamma/completions\tgamma_completion\t-\t-\t~/.gammarc\t~/.gamma/sealprint.g\tsource ~/.gamma/s\n")
 execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR}/completions
                         -DOUTPUT_DIR=${WORK_DIR}/out
                         -P ${CMAKE_CURRENT_LIST_DIR}/embed_completions.cmake
@@ -112,42 +111,38 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "${failures} failed")
 endif()
 file(READ ${WORK_DIR}/out/completion_scripts.inc generated)
-# The help's parts as the program prints them, the literals' escapes undone. The paragraph is
-# as Python's textwrap.fill(width=78) breaks it, with no word broken,
-# where 77 or 79 would break it otherwise.
-foreach(part IN ITEMS LOAD_LINES KEEPING_THE_SCRIPT)
-  string(REGEX MATCH "#define SEALPRINT_HELP_${part} \"([^\n]*)\"\n" found "${generated}")
-  string(REPLACE "\\n" "\n" text "${CMAKE_MATCH_1}")
-  string(REPLACE "\\\"" "\"" ${part} "${text}")
-endforeach()
 set(kExpected
-    "constexpr std::string_view kGammaScript =\n    R\"sealprint(# gamma.g for sealprint @REQUEST@\n)sealprint\";"
-    "#define SEALPRINT_SHELL_ROWS {\"alpha\", \"completion script for Alpha\", kAlphaScript}, {\"beta\", \"completion script for BetaShell\", kBetaShellScript}, {\"gamma\", \"completion script for Gamma\", kGammaScript}\n"
-    "#define SEALPRINT_HELP_SHELL_CHOICES \"alpha|beta|gamma\"\n")
+    "        .name = \"alpha\",
+        .title = \"Alpha\",
+        .startup = \"~/.alpharc\",
+        .saved = \"alpha/completions/sealprint\",
+        .load = \"source <(sealprint completion alpha)\\n(the old alpha: eval \\\"$(sealprint completion alpha)\\\")\",
+        .installed = true,
+        .script =
+            R\"sealprint(# alpha.sh for sealprint @REQUEST@
+)sealprint\",
+    },"
+    "        .name = \"beta\",
+        .title = \"BetaShell\",
+        .startup = \"$BETA_PROFILE\",
+        .saved = \"\",
+        .load = \"sealprint completion beta | run\",
+        .installed = false,"
+    "        .name = \"gamma\",
+        .title = \"Gamma\",
+        .startup = \"~/.gammarc\",
+        .saved = \"~/.gamma/sealprint.g\",
+        .load = \"source ~/.gamma/s\",
+        .installed = true,
+        .script =
+            R\"sealprint(# gamma.g for sealprint @REQUEST@
+)sealprint\",")
 foreach(expected IN LISTS kExpected)
   string(FIND "${generated}" "${expected}" at)
   if(at EQUAL -1)
     fail("a third shell: no ${expected} in ${WORK_DIR}/out/completion_scripts.inc")
   endif()
 endforeach()
-set(kLoadLines "  alpha        source <(sealprint completion alpha)
-               (the old alpha: eval \"$(sealprint completion alpha)\")
-  beta         sealprint completion beta | run
-  gamma        source ~/.cache/sealprint.g
-")
-set(kKeeping "For every new shell, add that line to the shell's start-up file (~/.alpharc,
-$BETA_PROFILE, ~/.config/gamma/a-long-start-up-file.g), or save the script
-where the shell looks for completion files: alpha/completions/sealprint,
-~/.config/gamma/completions/x/x/x/sealprint.g. \"cmake --install\" also installs
-the Alpha and Gamma files, in folders that the build chooses; the FILES
-section of sealprint(1) says which and when each shell finds its file there.
-")
-if(NOT LOAD_LINES STREQUAL kLoadLines)
-  fail("the load lines:\n${LOAD_LINES}")
-endif()
-if(NOT KEEPING_THE_SCRIPT STREQUAL kKeeping)
-  fail("the paragraph on keeping the script:\n${KEEPING_THE_SCRIPT}")
-endif()
 file(GLOB installed RELATIVE ${WORK_DIR}/out/installed ${WORK_DIR}/out/installed/*)
 if(NOT installed STREQUAL "sealprint;sealprint.g")
   fail("the installed files: ${installed}")

@@ -5,8 +5,6 @@
 # with the line's number, so that a mistake in the table never reaches a program or a package.
 
 set(kShellColumns name title script installed folder homebrew pkgconfig parse startup saved load)
-# The help's load lines give the name a column this wide.
-set(kShellNameWidth 13)
 
 function(sealprint_read_shells table)
   file(READ "${table}" text)
@@ -39,17 +37,15 @@ function(sealprint_read_shells table)
       endif()
       set(${column} "${value}")
     endforeach()
-    string(LENGTH "${name}" name_length)
-    if(NOT name MATCHES "^[a-z][a-z0-9]*$" OR NOT name_length LESS kShellNameWidth)
+    if(NOT name MATCHES "^[a-z][a-z0-9]*$")
       message(FATAL_ERROR "${where}: the name \"${name}\" is not a word of lowercase letters and "
-                          "digits shorter than ${kShellNameWidth}")
+                          "digits")
     endif()
     if(name IN_LIST names)
       message(FATAL_ERROR "${where}: ${name} is in the table twice")
     endif()
-    # The title also names the script's constant in the program (kPowerShellScript).
-    if(NOT title MATCHES "^[A-Za-z][A-Za-z0-9]*$")
-      message(FATAL_ERROR "${where}: the title \"${title}\" is not one word of letters and digits")
+    if(title STREQUAL "")
+      message(FATAL_ERROR "${where}: ${name} has no title for the help")
     endif()
     if(script STREQUAL "" OR NOT EXISTS "${folder_of_table}/${script}")
       message(FATAL_ERROR "${where}: no script \"${script}\" beside the table")
