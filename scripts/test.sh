@@ -109,8 +109,12 @@ fish4() {
   bash scripts/fish4.sh "$PWD/build/fish-4" >"$state/fish4" ||
     skip "Debian 13's package did not unpack: the completion tests run without fish 4"
 }
-# Formatting is the tool's, not the reviewers': every C++ source as .clang-format has it.
-formatting() { git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-19 --dry-run -Werror; }
+# Formatting is the tool's, not the reviewers': every C++ source as .clang-format has it, and
+# the Markdown documents' lines and table cells short enough to read.
+formatting() {
+  git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-19 --dry-run -Werror
+  python3 scripts/markdown_table_check.py README.md CONTRIBUTING.md docs/*.md
+}
 workflows() {
   yamllint --strict .github .yamllint
   node --require ./tools/actionlint/webcrypto.cjs \
@@ -152,7 +156,7 @@ step "bash 3.2 for the shell test" bash32
 [[ ! -s $state/bash32 ]] || export SEALPRINT_TEST_BASH=$(<"$state/bash32")
 step "fish 4 for the completion tests" fish4
 [[ ! -s $state/fish4 ]] || export SEALPRINT_TEST_FISH=$(<"$state/fish4")
-step "formatting (clang-format-19)" formatting
+step "formatting (clang-format-19, Markdown tables)" formatting
 # Every file includes what it uses, checked in each preset's compile database (configures them).
 step "includes (scripts/include_check.sh)" bash scripts/include_check.sh
 step "workflows (yamllint, actionlint, shellcheck)" workflows

@@ -29,6 +29,12 @@ packaging/sealprint/README.txt: every option its first paragraph names is one of
 Each of the three describes every form of the digest line that the program prints, in the
 words "N lowercase (or uppercase) hexadecimal digits", and no other form.
 
+The Homebrew formula that scripts/manifests.py (found beside README.md) writes: its `test do`
+block, run against the program as `brew test` runs it (the files it writes, each `shell_output`
+command in bash with the exit status it expects, and what `assert_equal` and `assert_match` want
+of the output), so that a changed error text or digest line fails here and not first in the
+macOS CI job.
+
 usage: documentation_test.py SEALPRINT README.md sealprint/doc/sealprint.1.in packaging/sealprint/README.txt
 Exit status 77 (a skip) when neither groff nor mandoc is installed to read the page.
 """
@@ -55,6 +61,13 @@ MANUAL = "sealprint/doc/sealprint.1.in"
 EXAMPLE_FILES = {"abc.txt": (b"abc", 0o644), "locked.tar": (b"locked", 0o000)}
 # Printed by the shell after each command of an example, to tell their outputs apart.
 SEPARATOR = "\x1e"
+
+# The formula's test block, in the few forms of Ruby that scripts/manifests.py writes there.
+FORMULA_WRITE = re.compile(r'^\(testpath/"(?P<name>[^"]+)"\)\.write "(?P<text>[^"]*)"$')
+FORMULA_VALUE = re.compile(r'^(?P<name>\w+) = "(?P<text>[^"]*)"$')
+FORMULA_ASSERT = re.compile(r'^assert_(?P<kind>equal|match) (?:(?P<name>\w+)|"(?P<text>[^"]*)"), '
+                            r'shell_output\("(?P<command>[^"]+)"(?:, (?P<status>\d+))?\)'
+                            r'(?P<strip>\.strip)?$')
 
 # How the documents describe the digest line: "64 lowercase hexadecimal digits".
 DIGEST_FORM = re.compile(r"\b(\d+) (lowercase|uppercase) hexadecimal digits\b")
@@ -335,6 +348,49 @@ def check_manual(text, options, completion_options):
     return failures
 
 
+def formula_test_block(manifests_script):
+    """The lines of the formula's `test do` block, as scripts/manifests.py renders it."""
+    sys.path.insert(0, os.path.dirname(manifests_script))
+    sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+    import manifests
+    text = manifests.formula("owner/name", "https://example.com/sealprint.tar.gz", "0" * 64)
+    block = text.split("\n  test do\n", 1)[1].split("\n  end\n", 1)[0]
+    return [line.strip() for line in block.split("\n") if line.strip()]
+
+
+def check_formula_test(program, manifests_script):
+    """Runs the formula's test block against the program, in a folder of its own as testpath."""
+    failures = []
+    values = {}
+    with tempfile.TemporaryDirectory() as testpath:
+        for line in formula_test_block(manifests_script):
+            if match := FORMULA_WRITE.match(line):
+                with open(os.path.join(testpath, match["name"]), "w", encoding="utf-8") as file:
+                    file.write(match["text"])
+            elif match := FORMULA_VALUE.match(line):
+                values[match["name"]] = match["text"]
+            elif match := FORMULA_ASSERT.match(line):
+                command = match["command"].replace("#{bin}/sealprint", program)
+                result = subprocess.run(["bash", "-c", command], cwd=testpath, capture_output=True,
+                                        text=True)
+                status = int(match["status"] or 0)
+                output = result.stdout.strip() if match["strip"] else result.stdout
+                wanted = values[match["name"]] if match["name"] else match["text"]
+                if result.returncode != status:
+                    failures.append(f"scripts/manifests.py: the formula's test wants status {status} "
+                                    f"of {match['command']!r}, sealprint ended with {result.returncode}")
+                if match["kind"] == "equal" and output != wanted:
+                    failures.append(f"scripts/manifests.py: the formula's test wants {wanted!r} "
+                                    f"from {match['command']!r}, sealprint printed {output!r}")
+                if match["kind"] == "match" and wanted not in output:
+                    failures.append(f"scripts/manifests.py: the formula's test wants {wanted!r} in "
+                                    f"what {match['command']!r} prints, sealprint printed {output!r}")
+            else:
+                failures.append(f"scripts/manifests.py: the formula's test has a line this test "
+                                f"cannot run: {line!r}")
+    return failures
+
+
 def main():
     if len(sys.argv) != 5:
         sys.exit("usage:" + __doc__.split("usage:", 1)[1].split("\n", 1)[0])
@@ -354,6 +410,8 @@ def main():
                                      "## sealprint"))
     failures += check_digest_forms("README.md", sealprint_part, forms)
     failures += check_package_readme(package_readme, options, forms)
+    failures += check_formula_test(
+        program, os.path.join(os.path.dirname(readme), "scripts", "manifests.py"))
     manual = render(page)
     if manual is not None:
         failures += check_manual(manual, options, completion_options)
@@ -364,11 +422,11 @@ def main():
     if failures:
         sys.exit(1)
     if manual is None:
-        print(f"ok   README.md and the package README document {names}")
+        print(f"ok   README.md and the package README document {names}; the formula's test passes")
         print(f"SKIP: neither groff nor mandoc is installed, so {MANUAL} was not read")
         sys.exit(77)
     print(f"ok   README.md, {MANUAL} and the package README document {names}, and the "
-          f"digest as {', '.join(sorted(forms))}")
+          f"digest as {', '.join(sorted(forms))}; the formula's test passes")
 
 
 if __name__ == "__main__":
