@@ -68,10 +68,14 @@ function __sealprint_candidates
         # The value in the reference's place, which the candidates get back in its value's.
         set words[-1] $variable[2](string sub -s (math (string length -- $variable[1]) + 1) -- $words[-1])
         set -l found (printf '%s\0' $PWD $words | sealprint @REQUEST@ fish 2>/dev/null | string split0)
-        # Each begins with the value. Escaped, each is one line however many line feeds it
-        # holds; eval reads the reference and the rest back as the one word.
-        set -l skip (math (string length -- (string escape --no-quoted -- $variable[2])) + 1)
-        set -l escaped (string escape --no-quoted -- $found | string sub -s $skip)
+        # Escaped, each is one line however many line feeds it holds, and begins with the value's
+        # escaped form exactly where the name begins with the value: that is cut off, and eval
+        # reads the reference and the rest back as the one word. A name that begins otherwise
+        # (a list's field that the program quoted) is not offered: cut by length alone, its
+        # rest could begin inside an escape, and eval would run what follows.
+        set -l value (string escape --no-quoted -- $variable[2])
+        set -l escaped (string escape --no-quoted -- $found |
+            string replace -rf -- '^'(string escape --style=regex -- $value) '')
         set -q escaped[1]
         and eval printf "'%s\0'" (string escape --no-quoted -- $variable[1])$escaped
         return

@@ -372,6 +372,13 @@ CASES = [
     # An indirect reference whose target's subscript would run a command.
     Case("sealprint ${!x}/m", {"bash": None}, NoFile("PWN8"), setup="x='a[$(touch PWN8)]'",
          undo="unset x"),
+    # A list value's name that the program quotes begins with a quote, not with the variable's
+    # value (here ending in ";."): nothing is offered, and no part of the name is run (the
+    # command "./a,b\"" beside it).
+    Case("sealprint -e $v/a", {"fish": "sealprint -e $v/a"}, NoFile("PWN9"),
+         setup="mkdir 'd;.'; touch 'd;./a,b'; printf '#!/bin/sh\\ntouch PWN9\\n' >'a,b\"'; "
+               "chmod +x 'a,b\"'; set v $PWD'/d;.'",
+         undo="rm -r 'd;.' 'a,b\"'; set -e v"),
     # A list value's name in the form the option reads back as that one name.
     Case("sealprint -e q", {"*": None, "powershell": None},
          Words(("sealprint", "-e", Listed('q"x.tar')))),
