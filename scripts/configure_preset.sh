@@ -12,5 +12,6 @@ configure_preset() {
     echo "$folder: its last configure did not complete; configuring it afresh" >&2
     fresh=(--fresh)
   fi
-  cmake --preset "$preset" -B "$folder" "${fresh[@]}" "$@"
+  # Written so that an empty array passes set -u in bash before 4.4 (macOS's 3.2) too.
+  cmake --preset "$preset" -B "$folder" ${fresh[@]+"${fresh[@]}"} "$@"
 }

@@ -220,7 +220,7 @@ def write_all(out, texts):
     """Writes {path below out: text}, each beside its place first and then renamed into place,
     so that what can fail (a file where a folder goes, a folder where a file goes, no room) fails
     before any is replaced; what fails takes back what it wrote and the folders it made."""
-    made, partials = [], []
+    made, partials, replaced = [], [], []
     try:
         for relative, text in texts.items():
             path = Path(out) / relative
@@ -234,14 +234,23 @@ def write_all(out, texts):
             partials.append(partial)
             partial.write_text(text)
         for partial in partials:
-            os.replace(partial, partial.with_name(partial.name.removesuffix(".partial")))
+            target = partial.with_name(partial.name.removesuffix(".partial"))
+            os.replace(partial, target)
+            replaced.append(target)
     except OSError as error:
         for partial in partials:
             if partial.is_file():
                 partial.unlink()
         for folder in reversed(made):
-            folder.rmdir()
-        raise Failure(f"{error.filename}: {error.strerror}; nothing is written") from error
+            try:
+                folder.rmdir()
+            except OSError:
+                pass  # it holds a file renamed into place before the failure
+        # A rename that fails once others are done (the checks above make it rare) cannot take
+        # them back: the message says which are new.
+        written = ("nothing is written" if not replaced else
+                   "written before it: " + ", ".join(str(path) for path in replaced))
+        raise Failure(f"{error.filename}: {error.strerror}; {written}") from error
 
 
 def render(dist, repository, out, url_base, only):
