@@ -379,6 +379,10 @@ CASES = [
          setup="mkdir 'd;.'; touch 'd;./a,b'; printf '#!/bin/sh\\ntouch PWN9\\n' >'a,b\"'; "
                "chmod +x 'a,b\"'; set v $PWD'/d;.'",
          undo="rm -r 'd;.' 'a,b\"'; set -e v"),
+    # The same in zsh, which runs nothing of it but would put the reference before the quoted
+    # name ('$v"…/a,b"'): a name that does not begin with the value is not offered.
+    Case("sealprint -e $v/a", {"zsh": "sealprint -e $v/a"}, NoFile("PWN10"),
+         setup="mkdir 'd;.'; touch 'd;./a,b'; v=$PWD'/d;.'", undo="rm -r 'd;.'; unset v"),
     # A list value's name in the form the option reads back as that one name.
     Case("sealprint -e q", {"*": None, "powershell": None},
          Words(("sealprint", "-e", Listed('q"x.tar')))),
